@@ -1,0 +1,27 @@
+# Sourced by scripts/run and scripts/test: makes sure Debian's packages that
+# the build and the tests need are installed. As root it installs what is
+# missing; as a plain user it names the command to run and stops.
+quillon_packages=(
+  cmake g++ ninja-build pkg-config
+  qt6-base-dev libgl-dev libgtest-dev
+  fonts-wqy-microhei
+  clang libclang-rt-14-dev
+  xvfb xauth
+)
+
+quillon_ensure_packages() {
+  local missing=() p
+  for p in "${quillon_packages[@]}" "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" -eq 0 ]; then
+    echo "Installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq && apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null || return 1
+  else
+    echo "Missing packages. Run as root:" >&2
+    echo "  sudo apt-get install -y ${missing[*]}" >&2
+    return 1
+  fi
+}

@@ -1,0 +1,58 @@
+#pragma once
+// The state the window thread shares with the receive and send workers. The
+// main window inherits it, so the members keep their names as window members.
+//
+// Thread safety: everything the workers read or write is an atomic, the port
+// slot (its own lock) or the wake-up signal. Members marked "window thread"
+// are touched by the window thread only.
+#include "LineSettings.h"
+#include "PortSlot.h"
+#include "WakeSignal.h"
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+namespace quillon {
+
+struct LinkState {
+    // Worker run flags; set before the threads start so an early close still ends them.
+    std::atomic<bool> m_bRecvThreadRun{false};
+    std::atomic<bool> m_bSendThreadRun{false};
+
+    std::atomic<bool> m_bRecvEnable{false};
+    std::atomic<bool> m_bSendRequest{false};
+    std::atomic<bool> m_bHexDisplay{false};
+    std::atomic<bool> m_bHexSend{false};
+
+    PortSlot m_hComm;
+
+    // The receive worker's carried lead byte; the open clears the flag.
+    std::atomic<bool> m_bDbcsPending{false};
+    std::atomic<std::uint8_t> m_cDbcsLead{0};
+
+    std::atomic<std::uint8_t> m_byAddress{0};
+    // Workers add with fetch_add and show the total it returned; a reset exchanges 0.
+    std::atomic<std::int32_t> m_nSendCount{0};
+    std::atomic<std::int32_t> m_nRecvCount{0};
+
+    // Signalled by the window thread whenever it changes something a waiting
+    // worker must see (a flag, the port, the send request).
+    WakeSignal m_wake;
+
+    // Window thread.
+    bool m_bLoopSending = false;
+    bool m_bPortOpen = false;
+    std::uint32_t m_dwLastError = 0;
+    int m_nPortCount = 0;
+    std::string m_strPortPath;
+    std::uint32_t m_nBaudRate = 115200;
+    std::uint8_t m_byByteSize = 8;
+    std::uint8_t m_byParity = kParityNone;
+    std::uint8_t m_byStopBits = kStopOne;
+    LineSettings m_dcb;  // the settings last written to the open port
+
+    LineSettings lineSettings() const { return {m_nBaudRate, m_byByteSize, m_byParity, m_byStopBits}; }
+};
+
+}  // namespace quillon

@@ -1,0 +1,58 @@
+#pragma once
+// The serial device as the link uses it: an open terminal device shared by the
+// window thread and both workers.
+//
+// Thread safety: every member function may be called from any thread at any
+// time, also concurrently and also after markClosing(). The object is held by
+// std::shared_ptr; the descriptor is closed only by the destructor, that is
+// when the last user lets go, so a worker inside a call never meets a closed
+// descriptor or one whose number was reused. markClosing() wakes every waiter
+// and makes a write in progress return ECANCELED.
+//
+// Every function that can be refused returns 0 or the errno of the refusal.
+#include "LineSettings.h"
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <sys/types.h>
+
+namespace quillon {
+
+class SerialDevice {
+public:
+    virtual ~SerialDevice() = default;
+
+    // Writes the four settings and reads them back; EINVAL for a combination
+    // the line cannot carry (baud 0, 4 data bits, 1.5 stop bits with 6 to 8
+    // data bits, 2 stop bits with 5) without touching the line.
+    virtual int applySettings(const LineSettings& settings) = 0;
+    // The settings in force as the driver reports them.
+    virtual int readSettings(LineSettings& settings) = 0;
+    // Changes the parity alone; waits first until written bytes have left the
+    // port, so a byte already written keeps the parity it was written with.
+    virtual int setParityAfterDrain(std::uint8_t parity) = 0;
+
+    // Bytes waiting in the input queue.
+    virtual int queued(int& count) = 0;
+    // Non-blocking read of at most n bytes; returns the count read, or -errno.
+    virtual ssize_t readQueued(void* buffer, std::size_t n) = 0;
+    // Writes all n bytes, waiting while the output queue is full; `written`
+    // holds what was written also when the write is refused or cancelled.
+    virtual int writeAll(const void* buffer, std::size_t n, std::size_t& written) = 0;
+    virtual int drain() = 0;
+    virtual int purgeInput() = 0;
+
+    // Waits until input is queued, the device hangs up, markClosing() is
+    // called, or timeoutMs passes (-1: no limit). True when input or a
+    // hang-up is there to be seen by queued()/readQueued().
+    virtual bool waitReadable(int timeoutMs) = 0;
+    virtual void markClosing() = 0;
+    virtual bool closing() const = 0;
+};
+
+// Opens "/dev/..." exclusively in raw mode. nullptr and `error` set on refusal
+// (ENOENT missing, EBUSY held by another opener, EACCES, ENOTTY not a terminal).
+std::shared_ptr<SerialDevice> openSerialDevice(const std::string& path, int& error);
+
+}  // namespace quillon
