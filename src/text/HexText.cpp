@@ -1,0 +1,61 @@
+#include "HexText.h"
+
+#include <algorithm>
+
+namespace quillon {
+namespace {
+
+constexpr char kDigits[] = "0123456789ABCDEF";
+
+// -1 for anything that is not a digit of the hex byte text.
+int digitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+} // namespace
+
+std::string toHexText(std::string_view bytes)
+{
+    std::string text(bytes.size() * 3, ' ');
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        text[3 * i] = kDigits[b >> 4];
+        text[3 * i + 1] = kDigits[b & 0x0F];
+    }
+    return text;
+}
+
+std::string HexReader::read(std::string_view hexText)
+{
+    const std::size_t count = hexTextByteCount(hexText.size());
+    std::string bytes(count, '\0');
+    for (std::size_t i = 0; i < count; ++i) {
+        if (const int h = digitValue(hexText[3 * i]); h >= 0)
+            high_ = static_cast<std::uint8_t>(h);
+        if (const int l = digitValue(hexText[3 * i + 1]); l >= 0)
+            low_ = static_cast<std::uint8_t>(l);
+        bytes[i] = static_cast<char>((high_ << 4) | low_);
+    }
+    return bytes;
+}
+
+std::string convertToHexText(std::string_view cp936Bytes)
+{
+    return toHexText(cp936Bytes.substr(0, std::min(cp936Bytes.size(), kMaxHexConvertBytes)));
+}
+
+std::string convertToPlainText(std::string_view hexText)
+{
+    HexReader reader;
+    std::string bytes = reader.read(hexText);
+    if (const auto zero = bytes.find('\0'); zero != std::string::npos)
+        bytes.resize(zero);
+    return bytes;
+}
+
+} // namespace quillon
