@@ -7,25 +7,42 @@
 // std::shared_ptr; the descriptor is closed only by the destructor, that is
 // when the last user lets go, so a worker inside a call never meets a closed
 // descriptor or one whose number was reused. markClosing() wakes every waiter
-// and makes a write in progress return ECANCELED.
+// and makes a write or drain in progress return ECANCELED; after it, every
+// call that would touch the line is refused with ECANCELED, so nothing is read
+// or written once the port is closed as far as the user can tell. Settings
+// changes (applySettings, setParityAfterDrain) are serialised against each
+// other, so neither undoes half of the other.
+//
+// Hang-up: a device that went away (an unplugged adapter, the other end of a
+// pseudo-terminal closed) refuses queued(), writeAll() and the settings calls
+// with EIO from then on. waitReadable() reports the hang-up once (true, so the
+// caller meets the EIO); after that it no longer watches the device and waits
+// only for markClosing(), the wake-up or the timeout, and returns false. A
+// worker that waits again after a failing status query therefore idles
+// instead of spinning.
 //
 // Every function that can be refused returns 0 or the errno of the refusal.
 #include "LineSettings.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <sys/types.h>
 
 namespace quillon {
 
+class WakeSignal;
+
 class SerialDevice {
 public:
     virtual ~SerialDevice() = default;
 
     // Writes the four settings and reads them back; EINVAL for a combination
-    // the line cannot carry (baud 0, 4 data bits, 1.5 stop bits with 6 to 8
-    // data bits, 2 stop bits with 5) without touching the line.
+    // the line cannot carry (baud 0, data bits other than 5 to 8, 1.5 stop
+    // bits with 6 to 8 data bits, 2 stop bits with 5, parity or stop bits out
+    // of range) without touching the line, and EINVAL when the driver did not
+    // take what was written (the line then keeps what the driver made of it).
     virtual int applySettings(const LineSettings& settings) = 0;
     // The settings in force as the driver reports them.
     virtual int readSettings(LineSettings& settings) = 0;
@@ -35,18 +52,27 @@ public:
 
     // Bytes waiting in the input queue.
     virtual int queued(int& count) = 0;
-    // Non-blocking read of at most n bytes; returns the count read, or -errno.
+    // Non-blocking read of at most n bytes; returns the count read (0 when
+    // nothing is queued), or -errno.
     virtual ssize_t readQueued(void* buffer, std::size_t n) = 0;
     // Writes all n bytes, waiting while the output queue is full; `written`
     // holds what was written also when the write is refused or cancelled.
     virtual int writeAll(const void* buffer, std::size_t n, std::size_t& written) = 0;
+    // Waits until the bytes written have left the port; markClosing() cancels
+    // the wait (ECANCELED).
     virtual int drain() = 0;
     virtual int purgeInput() = 0;
 
     // Waits until input is queued, the device hangs up, markClosing() is
     // called, or timeoutMs passes (-1: no limit). True when input or a
-    // hang-up is there to be seen by queued()/readQueued().
+    // hang-up not reported before is there to be seen by queued()/readQueued().
     virtual bool waitReadable(int timeoutMs) = 0;
+    // The same wait that also ends, with false, when `wake` is raised; the
+    // wake-up stays raised for its owner to clear. One call lets a worker wait
+    // for the port and for the window thread's changes together. The default
+    // serves devices without a descriptor (test doubles): it looks at the
+    // device, waits for the wake-up alone, and looks again.
+    virtual bool waitReadableOrWake(WakeSignal& wake, int timeoutMs);
     virtual void markClosing() = 0;
     virtual bool closing() const = 0;
 };

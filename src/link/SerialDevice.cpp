@@ -1,0 +1,13 @@
+#include "SerialDevice.h"
+
+#include "WakeSignal.h"
+
+namespace quillon {
+
+bool SerialDevice::waitReadableOrWake(WakeSignal& wake, int timeoutMs) {
+    if (waitReadable(0)) return true;
+    if (wake.wait(timeoutMs)) return false;
+    return waitReadable(0);
+}
+
+}  // namespace quillon

@@ -1,0 +1,283 @@
+// The serial device on a POSIX terminal (Linux): one non-blocking descriptor
+// shared by every thread, with an eventfd that markClosing() raises so that
+// waits on the descriptor end at once.
+#include "SerialDevice.h"
+#include "TermiosIo.h"
+#include "WakeSignal.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <fcntl.h>
+#include <mutex>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace quillon {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Pseudo-terminals by the majors the kernel reserves for them
+// (Documentation/admin-guide/devices.txt): 2 and 3 for the old BSD pairs,
+// 128-135 and 136-143 for Unix98 masters and slaves. TIOCGPTN would only
+// recognise a master; virtual ports such as socat's links are slaves.
+bool isPseudoTerminal(int fd) {
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) return false;
+    const unsigned m = major(st.st_rdev);
+    return m == 2 || m == 3 || (m >= 128 && m <= 143);
+}
+
+// The poll timeout still left before `deadline`; -1 stays "no limit".
+int remainingMs(int timeoutMs, Clock::time_point deadline) {
+    if (timeoutMs < 0) return -1;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return static_cast<int>(std::max<long long>(left, 0));
+}
+
+class PosixSerialDevice final : public SerialDevice {
+public:
+    PosixSerialDevice(int fd, int closingFd, bool pseudoTerminal)
+        : m_fd(fd), m_closingFd(closingFd), m_pseudoTerminal(pseudoTerminal) {}
+
+    ~PosixSerialDevice() override {
+        // A tty's close waits until pending output has drained (up to the
+        // driver's closing_wait, 30 s by default), and whichever thread lets go
+        // last would block in it. The port is closed as far as the user is
+        // concerned, so what has not left yet is discarded instead.
+        ::ioctl(m_fd, TCFLSH, TCOFLUSH);
+        // A pseudo-terminal slave keeps its state while the master is open, so
+        // without this the next opener who is not root would get EBUSY.
+        ::ioctl(m_fd, TIOCNXCL);
+        ::close(m_fd);
+        ::close(m_closingFd);
+    }
+
+    int applySettings(const LineSettings& settings) override {
+        if (closing()) return ECANCELED;
+        std::lock_guard lock(m_settingsMutex);
+        return noteHangUp(writeLineSettings(m_fd, settings, m_pseudoTerminal));
+    }
+
+    int readSettings(LineSettings& settings) override {
+        if (closing()) return ECANCELED;
+        return noteHangUp(readLineSettings(m_fd, settings));
+    }
+
+    int setParityAfterDrain(std::uint8_t parity) override {
+        if (int e = drain()) return e;
+        std::lock_guard lock(m_settingsMutex);
+        if (closing()) return ECANCELED;
+        return noteHangUp(writeParity(m_fd, parity, m_pseudoTerminal));
+    }
+
+    int queued(int& count) override {
+        count = 0;
+        if (closing()) return ECANCELED;
+        return noteHangUp(ioctlRetry(FIONREAD, &count));
+    }
+
+    ssize_t readQueued(void* buffer, std::size_t n) override {
+        if (closing()) return -ECANCELED;
+        for (;;) {
+            const ssize_t r = ::read(m_fd, buffer, n);
+            if (r >= 0) return r;
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN) return 0;
+            return -noteHangUp(errno);
+        }
+    }
+
+    int writeAll(const void* buffer, std::size_t n, std::size_t& written) override {
+        written = 0;
+        const auto* bytes = static_cast<const unsigned char*>(buffer);
+        while (written < n) {
+            if (closing()) return ECANCELED;
+            const ssize_t r = ::write(m_fd, bytes + written, n - written);
+            if (r > 0) {
+                written += static_cast<std::size_t>(r);
+                continue;
+            }
+            if (r < 0 && errno == EINTR) continue;
+            if (r < 0 && errno != EAGAIN) return noteHangUp(errno);
+            // Output queue full: wait for room or for the close. A hang-up
+            // also ends the wait; the next write then reports it.
+            pollfd fds[2] = {{m_fd, POLLOUT, 0}, {m_closingFd, POLLIN, 0}};
+            if (::poll(fds, 2, -1) < 0 && errno != EINTR) return errno;
+        }
+        return 0;
+    }
+
+    // tcdrain alone can block for good: it waits, without a limit and
+    // deaf to anything but signals, until the driver's buffer is empty, which
+    // never happens while hardware flow control holds the line. So the
+    // driver's buffer is watched through TIOCOUTQ in waits that markClosing()
+    // ends; tcdrain then only waits for the transmitter itself to empty its
+    // FIFO, which serial drivers bound by the FIFO's time on the wire.
+    int drain() override {
+        for (;;) {
+            if (closing()) return ECANCELED;
+            int pending = 0;
+            if (int e = noteHangUp(ioctlRetry(TIOCOUTQ, &pending))) return e;
+            if (pending <= 0) break;
+            pollfd closingFd{m_closingFd, POLLIN, 0};
+            ::poll(&closingFd, 1, drainPollMs(pending));
+        }
+        if (closing()) return ECANCELED;
+        while (::tcdrain(m_fd) != 0) {
+            if (errno != EINTR) return noteHangUp(errno);
+        }
+        return 0;
+    }
+
+    int purgeInput() override {
+        if (closing()) return ECANCELED;
+        while (::tcflush(m_fd, TCIFLUSH) != 0) {
+            if (errno != EINTR) return noteHangUp(errno);
+        }
+        return 0;
+    }
+
+    bool waitReadable(int timeoutMs) override {
+        return wait(-1, timeoutMs);
+    }
+
+    bool waitReadableOrWake(WakeSignal& wake, int timeoutMs) override {
+        return wait(wake.fd(), timeoutMs);
+    }
+
+    void markClosing() override {
+        if (m_closing.exchange(true)) return;
+        const std::uint64_t one = 1;
+        while (::write(m_closingFd, &one, sizeof one) < 0 && errno == EINTR) {
+        }
+    }
+
+    bool closing() const override {
+        return m_closing.load();
+    }
+
+private:
+    int ioctlRetry(unsigned long request, int* arg) const {
+        int r;
+        while ((r = ::ioctl(m_fd, request, arg)) < 0 && errno == EINTR) {
+        }
+        return r < 0 ? errno : 0;
+    }
+
+    // EIO is how a vanished device answers every call from then on.
+    int noteHangUp(int error) {
+        if (error == EIO) m_hungUp.store(true);
+        return error;
+    }
+
+    // Time for `pending` bytes to leave at the current rate (10 bit times
+    // each), at least 1 ms and at most 100 ms between looks.
+    int drainPollMs(int pending) {
+        LineSettings s;
+        long long ms = 100;
+        if (readLineSettings(m_fd, s) == 0 && s.baudRate > 0)
+            ms = static_cast<long long>(pending) * 10 * 1000 / s.baudRate;
+        return static_cast<int>(std::clamp<long long>(ms, 1, 100));
+    }
+
+    bool wait(int wakeFd, int timeoutMs) {
+        const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+        for (;;) {
+            if (closing()) return false;
+            // Once the hang-up has been reported the descriptor is left out:
+            // poll() would report it again at once, for ever.
+            const bool watchDevice = !m_hungUp.load();
+            pollfd fds[3] = {{watchDevice ? m_fd : -1, POLLIN, 0},
+                             {m_closingFd, POLLIN, 0},
+                             {wakeFd, POLLIN, 0}};
+            const int r = ::poll(fds, 3, remainingMs(timeoutMs, deadline));
+            if (r < 0) {
+                if (errno == EINTR) continue;
+                return false;
+            }
+            if (r == 0) return false;
+            if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+                m_hungUp.store(true);
+                return !closing();
+            }
+            return (fds[0].revents & POLLIN) != 0 && !closing();
+        }
+    }
+
+    const int m_fd;
+    const int m_closingFd;
+    const bool m_pseudoTerminal;
+    std::atomic<bool> m_closing{false};
+    std::atomic<bool> m_hungUp{false};
+    std::mutex m_settingsMutex;
+};
+
+int refuse(int fd, int error) {
+    ::close(fd);
+    return error;
+}
+
+// Everything after open() that makes the descriptor ours: the refusal's errno,
+// or 0.
+int claim(int fd) {
+    // Before anything else, so a tty ioctl never reaches a file or device
+    // that is not a terminal.
+    termios t{};
+    if (::tcgetattr(fd, &t) != 0) return errno;
+    // flock refuses a second opener whoever it is, root included; TIOCEXCL
+    // makes the kernel refuse other opens (EBUSY) before they reach us, but
+    // not root's, and covers programs that take no flock. TIOCGEXCL tells
+    // root about a port another program holds exclusively.
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK) return EBUSY;
+        if (errno != EINTR) return errno;
+    }
+    int held = 0;
+    if (::ioctl(fd, TIOCGEXCL, &held) == 0 && held) return EBUSY;
+    if (::ioctl(fd, TIOCEXCL) != 0) return errno;
+    if (int e = setRawMode(fd)) {
+        ::ioctl(fd, TIOCNXCL);
+        return e;
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::shared_ptr<SerialDevice> openSerialDevice(const std::string& path, int& error) {
+    // O_NONBLOCK also keeps open() from waiting for carrier detect on a port
+    // whose CLOCAL is still clear; O_NOCTTY keeps the port from becoming the
+    // controlling terminal (and sending us SIGHUP).
+    int fd;
+    while ((fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)) < 0 && errno == EINTR) {
+    }
+    if (fd < 0) {
+        error = errno;
+        return nullptr;
+    }
+    if (int e = claim(fd)) {
+        error = refuse(fd, e);
+        return nullptr;
+    }
+    const int closingFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (closingFd < 0) {
+        const int e = errno;
+        ::ioctl(fd, TIOCNXCL);
+        error = refuse(fd, e);
+        return nullptr;
+    }
+    error = 0;
+    return std::make_shared<PosixSerialDevice>(fd, closingFd, isPseudoTerminal(fd));
+}
+
+}  // namespace quillon

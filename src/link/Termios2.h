@@ -1,0 +1,55 @@
+#pragma once
+// The line settings as termios2 fields. termios2 (TCGETS2/TCSETS2) carries
+// the baud rate as a number with BOTHER, so any rate the driver can divide
+// down to works, not only the B-constants. Its struct comes from
+// <asm/termbits.h>, whose struct termios clashes with glibc's <termios.h>:
+// include this header only in files that include neither.
+//
+// The helpers change only the struct, so the mapping is tested without a
+// device.
+#include "LineSettings.h"
+
+#include <asm/termbits.h>
+#include <cstdint>
+
+namespace quillon {
+
+// 0 for settings a line can carry, else EINVAL: baud 0 (on Linux B0 means
+// "hang up"), data bits other than 5 to 8, parity above space, stop bits
+// above two, 1.5 stop bits with 6 to 8 data bits, 2 stop bits with 5 data
+// bits. The last two follow the rules of the UARTs that take 1.5 stop bits at
+// all: CSTOPB means 1.5 stop bits with 5 data bits and 2 otherwise.
+int checkLineSettings(const LineSettings& settings);
+
+// Writes the four settings into `t`: the baud rate fields (CBAUD, CIBAUD,
+// c_ospeed, c_ispeed), CSIZE, PARENB, PARODD, CMSPAR and CSTOPB. Every other
+// field stays as it was. Refused settings (checkLineSettings) leave `t` as it
+// was and return EINVAL.
+int settingsToTermios2(const LineSettings& settings, termios2& t);
+
+// The four settings that `t` holds.
+LineSettings settingsFromTermios2(const termios2& t);
+
+// The output baud rate `t` holds: c_ospeed with BOTHER, else the rate of the
+// B-constant (0 for one not known).
+std::uint32_t baudOfTermios2(const termios2& t);
+
+// Only the parity bits (PARENB, PARODD, CMSPAR) as settingsToTermios2 writes
+// them; a parity above space leaves `t` as it was and returns EINVAL.
+int setParityBits(termios2& t, std::uint8_t parity);
+
+// Raw mode: no input or output processing, no echo, no signals, no software
+// flow control, no parity checking of received bytes (every byte arrives as
+// it came), receiver on, modem control lines ignored (CLOCAL, so the line
+// works without carrier detect), and a read returns what is queued at once
+// (VMIN = VTIME = 0). The line settings and hardware flow control stay.
+void makeRaw(termios2& t);
+
+// Whether the driver took the line settings: `got` as read back after writing
+// `wanted`. A pseudo-terminal's driver forces 8 data bits and clears PARENB
+// whatever it is given (it has no wire to frame bytes on), so for one
+// (`pseudoTerminal`) those two fields are left out of the comparison; the
+// baud rate, CSTOPB, PARODD and CMSPAR it keeps and are compared.
+bool termiosHolds(const termios2& wanted, const termios2& got, bool pseudoTerminal);
+
+}  // namespace quillon
