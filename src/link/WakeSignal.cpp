@@ -23,6 +23,18 @@ void WakeSignal::notify() {
     const std::uint64_t one = 1;
     while (::write(m_fd, &one, sizeof one) < 0 && errno == EINTR) {
     }
+    std::lock_guard lock(m_followersMutex);
+    for (WakeSignal* follower : m_followers) follower->notify();
+}
+
+void WakeSignal::addFollower(WakeSignal& follower) {
+    std::lock_guard lock(m_followersMutex);
+    m_followers.push_back(&follower);
+}
+
+void WakeSignal::removeFollower(WakeSignal& follower) {
+    std::lock_guard lock(m_followersMutex);
+    std::erase(m_followers, &follower);
 }
 
 void WakeSignal::clear() {
