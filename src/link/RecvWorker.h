@@ -1,0 +1,68 @@
+#pragma once
+// The receive worker: a thread that runs for the life of the main window,
+// takes whatever the open port has queued (at most 4100 bytes a pass), counts
+// it, and appends it to the receive area as text or as hex byte text, and to
+// the receive file when that option is on.
+//
+// Each pass reads m_bRecvEnable, the port and m_bHexDisplay once. With
+// nothing to do it waits for a wake-up (LinkState::m_wake, which the window
+// thread raises whenever it changes the link state) or, with the port open
+// and nothing queued, for input and the wake-up together; after a read it goes
+// straight on to the next pass, so a flood is taken as fast as it comes.
+//
+// Thread safety: construct, start() and join() on the window thread; see
+// WorkerThread.h for stopping and WorkerWindow.h for the requests the worker
+// makes. The worker touches the link state only through its atomics, the
+// port slot and the wake-up; the receive file has its own lock.
+#include "LinkState.h"
+#include "RecvFile.h"
+#include "WakeSignal.h"
+#include "WorkerThread.h"
+#include "WorkerWindow.h"
+
+#include <array>
+#include <cstddef>
+#include <memory>
+
+namespace quillon {
+
+class RecvWorker {
+public:
+    // More than this many bytes waiting at one pass are thrown away unread
+    // (Linux never queues more than 4095, but a driver may).
+    static constexpr std::size_t kMaxRead = 4100;
+
+    RecvWorker(LinkState& link, WorkerWindow& window, RecvFile& file, WorkerWaits waits = {});
+    ~RecvWorker();
+    RecvWorker(const RecvWorker&) = delete;
+    RecvWorker& operator=(const RecvWorker&) = delete;
+
+    void start();
+    void requestStop() { m_thread.requestStop(); }
+    bool finished() const { return m_thread.finished(); }
+    bool waitFinished(int timeoutMs) { return m_thread.waitFinished(timeoutMs); }
+    void join() { m_thread.join(); }
+
+private:
+    void run();
+    // One pass with the port open and receiving enabled.
+    void takeQueued(const std::shared_ptr<SerialDevice>& device, bool hexDisplay);
+    std::string renderText(const std::shared_ptr<SerialDevice>& device, std::string_view bytes);
+    void append(std::string_view bytes, RecvAppend how);
+
+    LinkState& m_link;
+    WorkerWindow& m_window;
+    RecvFile& m_file;
+    const WorkerWaits m_waits;
+    // This worker's own view of m_link.m_wake (see WakeSignal.h).
+    WakeSignal m_wake;
+    std::array<char, kMaxRead> m_readBuffer{};
+    // The opening of the port whose read left the carried lead byte, so that
+    // a lead byte never crosses into the next opening, even when a close and
+    // an open fall within one pass.
+    std::weak_ptr<SerialDevice> m_carryFrom;
+    // Last, so that the thread is joined before the members it uses go.
+    WorkerThread m_thread;
+};
+
+}  // namespace quillon

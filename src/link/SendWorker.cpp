@@ -1,0 +1,117 @@
+#include "SendWorker.h"
+
+#include <string>
+
+namespace quillon {
+namespace {
+
+constexpr std::string_view kLineBreak = "\r\n";
+
+// The longest start of code page 936 text within `limit` bytes that does not
+// end inside a double-byte character (lead bytes are 0x81 to 0xFE).
+std::string_view wholeCharacters(std::string_view text, std::size_t limit) {
+    if (text.size() <= limit) return text;
+    std::size_t end = 0;
+    while (end < limit) {
+        const auto b = static_cast<unsigned char>(text[end]);
+        const std::size_t width = (b >= 0x81 && b <= 0xFE) ? 2 : 1;
+        if (end + width > limit) break;
+        end += width;
+    }
+    return text.substr(0, end);
+}
+
+// The appended bytes of each kind, one write each: 0 CR, 1 LF, 2 CR then LF,
+// 3 the chosen byte, 4 ("CRC校验") nothing.
+std::string appendedBytes(std::int32_t type, std::uint8_t chosen) {
+    switch (type) {
+    case 0: return "\r";
+    case 1: return "\n";
+    case 2: return "\r\n";
+    case 3: return std::string(1, static_cast<char>(chosen));
+    default: return {};
+    }
+}
+
+}  // namespace
+
+SendWorker::SendWorker(LinkState& link, WorkerWindow& window, RecvFile& file, WorkerWaits waits)
+    : m_link(link), m_window(window), m_file(file), m_waits(waits), m_thread(link.m_bSendThreadRun, m_wake) {
+    m_link.m_wake.addFollower(m_wake);
+}
+
+SendWorker::~SendWorker() {
+    m_thread.requestStop();
+    m_thread.join();
+    m_link.m_wake.removeFollower(m_wake);
+}
+
+void SendWorker::start() {
+    m_thread.start([this] { run(); });
+}
+
+void SendWorker::run() {
+    while (m_link.m_bSendThreadRun.load()) {
+        // Cleared before the state is read: a request made after this point
+        // leaves the wake-up raised, so the wait below returns at once.
+        m_wake.clear();
+        const std::shared_ptr<SerialDevice> device = m_link.m_hComm.load();
+        if (!m_link.m_bSendRequest.load() || !device) {
+            m_wake.wait(m_waits.idleMs);
+            continue;
+        }
+        // The next request is looked for at once, without waiting.
+        sendMessage(*device);
+    }
+}
+
+void SendWorker::sendMessage(SerialDevice& device) {
+    const SendChecks checks = m_window.readSendChecks();
+
+    // A line break first, so that the reply starts on a line of its own.
+    if (checks.lineBreakDisplay && !checks.stopReceiving && !checks.hexDisplay && checks.recvAreaHasText &&
+        m_window.appendRecv(kLineBreak, RecvAppend::LineBreak)) {
+        if (const int error = m_file.write(kLineBreak)) m_window.recvFileFailed(error);
+    }
+
+    // Nine-bit bus addressing: the address byte alone with mark parity, the
+    // rest with space parity, which stays in force afterwards. Each change
+    // waits until what was written before has left the port: switching while
+    // a byte is still in the transmitter would send it with the other parity.
+    if (checks.addressMode) {
+        device.setParityAfterDrain(kParityMark);
+        const char address = static_cast<char>(m_link.m_byAddress.load());
+        write(device, std::string_view(&address, 1));
+        device.setParityAfterDrain(kParitySpace);
+    }
+
+    // With automatic resend the send button is the stop control and stays enabled.
+    if (!checks.autoResend) m_window.setSendButtonEnabled(false);
+
+    const SendPayload payload = m_window.takePayload();
+    if (payload.hex) {
+        const std::string_view text = std::string_view(payload.bytes).substr(0, kMaxPayloadText);
+        write(device, m_hexReader.read(text));
+    } else {
+        write(device, wholeCharacters(payload.bytes, kMaxPayloadText));
+    }
+    m_link.m_bSendRequest.store(false);
+
+    if (!checks.autoResend) m_window.setSendButtonEnabled(true);
+
+    if (checks.appendBytes) {
+        for (const char byte : appendedBytes(checks.appendType, checks.appendByte))
+            write(device, std::string_view(&byte, 1));
+    }
+
+    if (checks.clearAfterSend) m_window.clearSendArea();
+}
+
+void SendWorker::write(SerialDevice& device, std::string_view bytes) {
+    std::size_t written = 0;
+    device.writeAll(bytes.data(), bytes.size(), written);
+    m_link.m_nSendCount.fetch_add(static_cast<std::int32_t>(written));
+    m_window.showSendCount();
+}
+
+}  // namespace quillon

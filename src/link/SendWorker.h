@@ -1,0 +1,65 @@
+#pragma once
+// The send worker: a thread that runs for the life of the main window, waits
+// for a send request (m_bSendRequest) and an open port, and then writes one
+// message: the line break before a send in the receive area, the
+// multi-machine address byte with mark parity, the send area's content as
+// text or as hex byte text with space parity (or the parity in force), and
+// the appended bytes, counting every write.
+//
+// The request is cleared after the payload has been written and before the
+// appended bytes: a request made while the payload is being written is
+// absorbed into this message, one made later is served by the next.
+//
+// Thread safety: construct, start() and join() on the window thread; see
+// WorkerThread.h for stopping and WorkerWindow.h for the requests the worker
+// makes. The window thread raises LinkState::m_wake when it sets the request
+// or opens the port. The worker keeps the halves of hex reading for itself.
+#include "HexText.h"
+#include "LinkState.h"
+#include "RecvFile.h"
+#include "WakeSignal.h"
+#include "WorkerThread.h"
+#include "WorkerWindow.h"
+
+#include <cstddef>
+#include <string_view>
+
+namespace quillon {
+
+class SendWorker {
+public:
+    // The send area's text is taken up to this many bytes (text) or
+    // characters (hex byte text, which holds (L + 1) / 3 bytes: 1366 at most).
+    static constexpr std::size_t kMaxPayloadText = 4099;
+
+    SendWorker(LinkState& link, WorkerWindow& window, RecvFile& file, WorkerWaits waits = {});
+    ~SendWorker();
+    SendWorker(const SendWorker&) = delete;
+    SendWorker& operator=(const SendWorker&) = delete;
+
+    void start();
+    void requestStop() { m_thread.requestStop(); }
+    bool finished() const { return m_thread.finished(); }
+    bool waitFinished(int timeoutMs) { return m_thread.waitFinished(timeoutMs); }
+    void join() { m_thread.join(); }
+
+private:
+    void run();
+    void sendMessage(SerialDevice& device);
+    // One write; its count goes to the send counter, also when the write was
+    // refused or cancelled part way.
+    void write(SerialDevice& device, std::string_view bytes);
+
+    LinkState& m_link;
+    WorkerWindow& m_window;
+    RecvFile& m_file;
+    const WorkerWaits m_waits;
+    // This worker's own view of m_link.m_wake (see WakeSignal.h).
+    WakeSignal m_wake;
+    // Carries the last hex halves read from one send to the next.
+    HexReader m_hexReader;
+    // Last, so that the thread is joined before the members it uses go.
+    WorkerThread m_thread;
+};
+
+}  // namespace quillon

@@ -1,0 +1,90 @@
+#pragma once
+// What the receive and send workers read and write of the main window: the
+// check boxes and the mode combo box they consult, the receive and send
+// areas, the send button and the counter fields. The workers never touch a
+// widget; each call here is one request that the window carries out on its
+// own thread, synchronously, the way a window message sent to it would be.
+// Controls that one step of a worker needs together are read in one request.
+//
+// Thread safety: the workers call these from their own threads, one call at a
+// time per worker, and wait for the result; the two workers may call at the
+// same time. The implementation runs each request on the window thread, so a
+// request waits while the window thread is busy. The window thread must
+// therefore never block on a worker without still running the requests sent
+// to it (see WorkerThread.h for the shutdown loop). Once shutdown has begun
+// the implementation may refuse a request instead: it returns at once with a
+// value-initialised result ({} / false), which every worker step treats as
+// "nothing to do", so the worker's pass ends and its thread returns.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace quillon {
+
+// The controls a send consults, read together at the start of each message so
+// that the step that disables the send button and the step that enables it
+// again see the same state of 1032.
+struct SendChecks {
+    bool lineBreakDisplay = false;  // 1057 "自动换行显示"
+    bool stopReceiving = false;     // 1022 "停止接受"
+    bool hexDisplay = false;        // 1023 "十六进制显示"
+    bool recvAreaHasText = false;   // the receive area 1001 is not empty
+    bool addressMode = false;       // 1036 has index 1 "自动附加地址码" selected
+    bool autoResend = false;        // 1032 "自动循环发送"
+    bool appendBytes = false;       // 1033 "自动发送附加位..."
+    bool clearAfterSend = false;    // 1049 "发送完自动清空"
+    // m_nAppendType and m_byAppendByte of the append-bytes dialog
+    // (m_dlgAddBytes): 0 CR, 1 LF, 2 CR LF, 3 the chosen byte, 4 nothing.
+    std::int32_t appendType = 0;
+    std::uint8_t appendByte = 1;
+};
+
+// The send area's content and the hex input flag, taken in one request so
+// that a switch of hex input (which converts the text and then changes
+// m_bHexSend) falls wholly before or wholly after it.
+struct SendPayload {
+    std::string bytes;  // the send area's text in code page 936 (encodeCp936)
+    bool hex = false;   // m_bHexSend: `bytes` is hex byte text
+};
+
+// How an append to the receive area treats what is already there.
+enum class RecvAppend {
+    Hex,        // received bytes as hex byte text: the area is never emptied
+    Text,       // received text: first empty the area if it holds more than 20000 characters
+    LineBreak,  // the send worker's CR LF before a send: appended as it is
+};
+
+class WorkerWindow {
+public:
+    virtual ~WorkerWindow() = default;
+
+    // Sets counter field 1053 to "接收：%d" (1050 to "发送：%d") with
+    // m_nRecvCount (m_nSendCount) as it stands when the window thread runs
+    // the request. The worker has already added its count; reading the
+    // counter there, after any reset the window thread has made, keeps a
+    // total from before a reset off the field.
+    virtual void showRecvCount() = 0;
+    virtual void showSendCount() = 0;
+
+    // Appends code page 936 bytes at the end of the receive area 1001
+    // (disabled around the change, caret at the end, no undo), emptying it
+    // first as `how` says. Returns whether check box 1059 "接收另存为文件..."
+    // is ticked, read in the same request: the worker then copies exactly
+    // these bytes to the receive file.
+    virtual bool appendRecv(std::string_view cp936Bytes, RecvAppend how) = 0;
+
+    virtual SendChecks readSendChecks() = 0;
+    virtual SendPayload takePayload() = 0;
+    // Send button 1018.
+    virtual void setSendButtonEnabled(bool enabled) = 0;
+    // Empties the send area 1014 (select all, replace by nothing, no undo).
+    virtual void clearSendArea() = 0;
+
+    // A write to the receive file failed with `error` (errno); the file takes
+    // nothing more until it is opened again. Called once per failure, from a
+    // worker: the window reports it without making the worker wait for the
+    // user (the message box is shown after the request has returned).
+    virtual void recvFileFailed(int error) = 0;
+};
+
+}  // namespace quillon

@@ -1,0 +1,118 @@
+#pragma once
+// The main window as the workers see it, for tests. One mutex stands for the
+// window thread: the workers' requests and the test's own "window thread"
+// actions (a counter reset, a change of a check box) run one at a time, in
+// the order they take it, as they would on the window thread.
+//
+// Every request is logged as a line: "recv 4", "send 2", "append text OK\r\n",
+// "append hex 4F 4B ", "append break", "button off", "button on",
+// "clear send", "file error 28", "reset recv".
+#include "LinkState.h"
+#include "WorkerWindow.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace quillon::test {
+
+struct FakeWindowState {
+    std::vector<std::string> log;
+    std::string recvArea;    // code page 936 bytes shown in the receive area
+    bool recvFileTicked = false;
+    SendChecks checks;       // recvAreaHasText is taken from recvArea
+    SendPayload sendArea;
+    int requests = 0;
+    int payloadsTaken = 0;   // messages that have reached their payload
+};
+
+class FakeWindow final : public WorkerWindow {
+public:
+    explicit FakeWindow(LinkState& link) : m_link(link) {}
+
+    // --- the window thread's own actions ---
+    void act(const std::function<void(FakeWindowState&)>& f) { change(f); }
+    // The counter reset handler: exchange 0 and show it (logged as "reset recv").
+    void resetRecvCount() {
+        change([&](FakeWindowState& s) {
+            m_link.m_nRecvCount.exchange(0);
+            s.log.push_back("reset recv");
+        });
+    }
+    bool waitFor(const std::function<bool(const FakeWindowState&)>& done) {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::milliseconds(10000), [&] { return done(m_state); });
+    }
+    FakeWindowState state() const {
+        std::lock_guard lock(m_mutex);
+        return m_state;
+    }
+    std::vector<std::string> log() const { return state().log; }
+
+    // --- WorkerWindow ---
+    void showRecvCount() override {
+        change([&](FakeWindowState& s) { s.log.push_back("recv " + std::to_string(m_link.m_nRecvCount.load())); });
+    }
+    void showSendCount() override {
+        change([&](FakeWindowState& s) { s.log.push_back("send " + std::to_string(m_link.m_nSendCount.load())); });
+    }
+    bool appendRecv(std::string_view bytes, RecvAppend how) override {
+        bool ticked = false;
+        change([&](FakeWindowState& s) {
+            switch (how) {
+            case RecvAppend::Hex: s.log.push_back("append hex " + std::string(bytes)); break;
+            case RecvAppend::Text: s.log.push_back("append text " + std::string(bytes)); break;
+            case RecvAppend::LineBreak: s.log.push_back("append break"); break;
+            }
+            s.recvArea.append(bytes);
+            ticked = s.recvFileTicked;
+        });
+        return ticked;
+    }
+    SendChecks readSendChecks() override {
+        SendChecks checks;
+        change([&](FakeWindowState& s) {
+            checks = s.checks;
+            checks.recvAreaHasText = !s.recvArea.empty();
+        });
+        return checks;
+    }
+    SendPayload takePayload() override {
+        SendPayload payload;
+        change([&](FakeWindowState& s) {
+            payload = s.sendArea;
+            ++s.payloadsTaken;
+        });
+        return payload;
+    }
+    void setSendButtonEnabled(bool enabled) override {
+        change([&](FakeWindowState& s) { s.log.push_back(enabled ? "button on" : "button off"); });
+    }
+    void clearSendArea() override {
+        change([](FakeWindowState& s) {
+            s.sendArea.bytes.clear();
+            s.log.push_back("clear send");
+        });
+    }
+    void recvFileFailed(int error) override {
+        change([&](FakeWindowState& s) { s.log.push_back("file error " + std::to_string(error)); });
+    }
+
+private:
+    void change(const std::function<void(FakeWindowState&)>& f) {
+        std::lock_guard lock(m_mutex);
+        ++m_state.requests;
+        f(m_state);
+        m_changed.notify_all();
+    }
+
+    LinkState& m_link;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    FakeWindowState m_state;
+};
+
+}  // namespace quillon::test

@@ -1,0 +1,290 @@
+// The receive worker against a recording device and a fake window: what each
+// read counts and appends, the carried lead byte, the limits of a pass, the
+// receive file, counter resets, and waiting without spinning.
+#include "FakeDevice.h"
+#include "FakeWindow.h"
+#include "RecvFileScratch.h"
+#include "RecvWorker.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace quillon {
+namespace {
+
+using namespace std::string_literals;
+using test::FakeDevice;
+using test::FakeDeviceState;
+using test::FakeWindow;
+using test::FakeWindowState;
+using test::kWaitGuardMs;
+using Log = std::vector<std::string>;
+
+// Waits without a time limit, so that a pass happens only when something
+// wakes the worker: a test can then count passes exactly.
+constexpr WorkerWaits kWakeOnly{-1, -1};
+
+class RecvWorkerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_link.m_hComm.store(m_device);
+        m_link.m_bRecvEnable.store(true);
+        m_worker.start();
+        ASSERT_TRUE(m_device->waitFor([](const FakeDeviceState& s) { return s.idleWaits >= 1; }))
+            << "the worker never waited for input";
+    }
+
+    void TearDown() override {
+        m_worker.requestStop();
+        EXPECT_TRUE(m_worker.waitFinished(kWaitGuardMs));
+        m_worker.join();
+    }
+
+    // The device sends `bytes`; returns once the worker has dealt with them
+    // and waits for input again.
+    void feed(FakeDevice& device, std::string_view bytes) {
+        const int idle = device.arrive(bytes);
+        ASSERT_TRUE(device.waitFor([&](const FakeDeviceState& s) { return s.idleWaits > idle; }));
+    }
+    void feed(std::string_view bytes) { feed(*m_device, bytes); }
+
+    // What the window was asked to do while `step` ran.
+    template <class Step>
+    Log requestsDuring(Step step) {
+        const std::size_t before = m_window.log().size();
+        step();
+        const Log log = m_window.log();
+        return Log(log.begin() + static_cast<std::ptrdiff_t>(before), log.end());
+    }
+
+    LinkState m_link;
+    FakeWindow m_window{m_link};
+    RecvFile m_file;
+    std::shared_ptr<FakeDevice> m_device = std::make_shared<FakeDevice>();
+    RecvWorker m_worker{m_link, m_window, m_file, kWakeOnly};
+};
+
+// One read: the bytes the device sends, the display mode, what the window is asked to do.
+struct Read {
+    std::string bytes;
+    bool hexDisplay;
+    Log requests;
+};
+
+struct ReadSequence {
+    const char* name;
+    std::vector<Read> reads;
+};
+
+std::ostream& operator<<(std::ostream& os, const ReadSequence& s) { return os << s.name; }
+
+class RecvWorkerReads : public RecvWorkerTest, public ::testing::WithParamInterface<ReadSequence> {};
+
+TEST_P(RecvWorkerReads, CountsAndAppendsEachRead) {
+    int index = 0;
+    for (const Read& read : GetParam().reads) {
+        m_link.m_bHexDisplay.store(read.hexDisplay);
+        EXPECT_EQ(requestsDuring([&] { feed(read.bytes); }), read.requests) << "read " << index;
+        ++index;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RecvWorkerReads, ::testing::Values(
+    ReadSequence{"OkCrLf", {{"OK\r\n", false, {"recv 4", "append text OK\r\n"}}}},
+    ReadSequence{"ControlBytes", {{"\x41\x09\x00\x7F\x42"s, false, {"recv 5", "append text A\b\b\bB"}}}},
+    // 中 is D6 D0: the first read counts its byte and appends nothing.
+    ReadSequence{"CharacterSplitAcrossReads", {{"\xD6", false, {"recv 1"}},
+                                               {"\xD0", false, {"recv 2", "append text \xD6\xD0"}}}},
+    ReadSequence{"LeadHeldAfterText", {{"AB\xD6", false, {"recv 3", "append text AB"}},
+                                       {"\xD0" "C", false, {"recv 5", "append text \xD6\xD0" "C"}}}},
+    ReadSequence{"ZeroTrailEndsTheText", {{"\x81\x00\x41"s, false, {"recv 3", "append text \x81"}}}},
+    ReadSequence{"HexDisplay", {{"OK\r\n", true, {"recv 4", "append hex 4F 4B 0D 0A "}}}},
+    // Hex display shows every byte as it comes; the held lead byte waits for text display.
+    ReadSequence{"LeadHeldAcrossHexDisplay", {{"\xD6", false, {"recv 1"}},
+                                              {"A\xB0", true, {"recv 3", "append hex 41 B0 "}},
+                                              {"\xD0", false, {"recv 4", "append text \xD6\xD0"}}}}));
+
+TEST_F(RecvWorkerTest, Reads4100BytesInOnePass) {
+    const std::string flood(RecvWorker::kMaxRead, 'x');
+    EXPECT_EQ(requestsDuring([&] { feed(flood); }), (Log{"recv 4100", "append text " + flood}));
+}
+
+TEST_F(RecvWorkerTest, DropsMoreThan4100WaitingBytesUncounted) {
+    const std::string flood(RecvWorker::kMaxRead + 1, 'x');
+    EXPECT_EQ(requestsDuring([&] { feed(flood); }), Log{});
+    EXPECT_EQ(m_device->state().ops, Log{"purge"});
+    EXPECT_EQ(requestsDuring([&] { feed("A"); }), (Log{"recv 1", "append text A"}));
+}
+
+TEST_F(RecvWorkerTest, ReceiveFileGetsExactlyWhatIsAppended) {
+    test::RecvFileScratch scratch;
+    const std::string path = scratch.path("recv.txt");
+    ASSERT_EQ(m_file.open(path), 0);
+    m_window.act([](FakeWindowState& s) { s.recvFileTicked = true; });
+
+    feed("AB\xD6");
+    feed("\xD0\x01");
+    m_link.m_bHexDisplay.store(true);
+    feed("OK");
+    m_link.m_bHexDisplay.store(false);
+    m_window.act([](FakeWindowState& s) { s.recvFileTicked = false; });
+    feed("unticked");
+
+    EXPECT_EQ(test::RecvFileScratch::contents(path), "AB\xD6\xD0\b4F 4B ");
+    EXPECT_EQ(m_window.state().recvArea, "AB\xD6\xD0\b4F 4B unticked");
+}
+
+TEST_F(RecvWorkerTest, FailedFileWriteIsReportedOnce) {
+    ASSERT_EQ(m_file.open("/dev/full"), 0);
+    m_window.act([](FakeWindowState& s) { s.recvFileTicked = true; });
+    EXPECT_EQ(requestsDuring([&] { feed("A"); }), (Log{"recv 1", "append text A", "file error " + std::to_string(ENOSPC)}));
+    EXPECT_EQ(requestsDuring([&] { feed("B"); }), (Log{"recv 2", "append text B"}));
+}
+
+TEST_F(RecvWorkerTest, CounterResetIsNeverUndone) {
+    feed("abc");
+    m_window.resetRecvCount();
+    EXPECT_EQ(requestsDuring([&] { feed("de"); }), (Log{"recv 2", "append text de"}));
+    EXPECT_EQ(m_link.m_nRecvCount.load(), 2);
+}
+
+// Resets and reads race. A shown total may include only bytes read after the
+// last reset, and at most the one read that was in hand when it came.
+TEST_F(RecvWorkerTest, ResetsDuringAFloodNeverShowATotalFromBeforeThem) {
+    m_device->onRead = [this](std::size_t n) {
+        m_window.act([n](FakeWindowState& s) { s.log.push_back("read " + std::to_string(n)); });
+    };
+    std::thread resetter([this] {
+        for (int i = 0; i < 300; ++i) {
+            m_window.resetRecvCount();
+            std::this_thread::yield();
+        }
+    });
+    for (int i = 0; i < 3000; ++i) m_device->arrive(std::string(1 + i % 7, 'z'));
+    resetter.join();
+    ASSERT_TRUE(m_device->waitFor([](const FakeDeviceState& s) { return s.input.empty(); }));
+    feed("end");
+
+    long sinceReset = 0;
+    long inHand = 0;
+    long lastRead = 0;
+    bool readUnshown = false;
+    int resets = 0;
+    for (const std::string& line : m_window.log()) {
+        if (line.rfind("read ", 0) == 0) {
+            lastRead = std::stol(line.substr(5));
+            sinceReset += lastRead;
+            readUnshown = true;
+        } else if (line == "reset recv") {
+            inHand = readUnshown ? lastRead : 0;
+            sinceReset = 0;
+            ++resets;
+        } else if (line.rfind("recv ", 0) == 0) {
+            EXPECT_LE(std::stol(line.substr(5)), sinceReset + inHand) << "after reset " << resets;
+            readUnshown = false;
+        }
+    }
+    EXPECT_EQ(resets, 300);
+    EXPECT_EQ(m_window.log().back(), "append text end");
+}
+
+// Receiving stopped or the port closed: the worker leaves the port alone.
+TEST_F(RecvWorkerTest, LeavesThePortAloneWhileStoppedOrClosed) {
+    for (const bool closePort : {false, true}) {
+        SCOPED_TRACE(closePort ? "port closed" : "receiving stopped");
+        auto device = std::make_shared<FakeDevice>();
+        m_link.m_bRecvEnable.store(true);
+        m_link.m_hComm.store(device);
+        m_link.m_wake.notify();
+        ASSERT_TRUE(device->waitFor([](const FakeDeviceState& s) { return s.idleWaits >= 1; }));
+        feed(*device, "A");
+
+        const int queuedCalls = device->state().queuedCalls;
+        if (closePort) m_link.m_hComm.close();
+        else m_link.m_bRecvEnable.store(false);
+        const std::size_t logSize = m_window.log().size();
+        m_link.m_wake.notify();
+        device->arrive("unseen");
+        // One more wake-up: the worker makes a pass, finds nothing to do and waits again.
+        m_link.m_wake.notify();
+        m_worker.requestStop();
+        ASSERT_TRUE(m_worker.waitFinished(kWaitGuardMs));
+        m_worker.join();
+
+        EXPECT_EQ(device->state().queuedCalls, queuedCalls);
+        EXPECT_EQ(device->state().input, "unseen");
+        EXPECT_EQ(m_window.log().size(), logSize);
+        m_worker.start();
+    }
+}
+
+TEST_F(RecvWorkerTest, LeadByteNeverCrossesIntoTheNextOpening) {
+    feed("\xD6");
+    ASSERT_TRUE(m_link.m_bDbcsPending.load());
+    // The port closed and opened again; even without the open clearing the
+    // carry, the held byte belongs to the old opening.
+    auto reopened = std::make_shared<FakeDevice>();
+    m_link.m_hComm.close();
+    m_link.m_hComm.store(reopened);
+    m_link.m_wake.notify();
+    ASSERT_TRUE(reopened->waitFor([](const FakeDeviceState& s) { return s.idleWaits >= 1; }));
+    EXPECT_EQ(requestsDuring([&] { feed(*reopened, "AB"); }), (Log{"recv 3", "append text AB"}));
+}
+
+// A vanished adapter answers EIO at once, for ever. The worker must wait, not
+// spin: with waits that only a wake-up ends, it makes exactly one pass per
+// wake-up.
+struct Vanished {
+    const char* name;
+    bool failStatus;
+};
+
+std::ostream& operator<<(std::ostream& os, const Vanished& v) { return os << v.name; }
+
+class RecvWorkerVanished : public RecvWorkerTest, public ::testing::WithParamInterface<Vanished> {};
+
+TEST_P(RecvWorkerVanished, MakesOnePassPerWakeUp) {
+    auto device = std::make_shared<FakeDevice>();
+    if (GetParam().failStatus) {
+        device->refuseStatus(EIO);
+    } else {
+        device->refuseRead(EIO);
+        device->arrive("stuck");
+    }
+    m_link.m_hComm.store(device);
+    m_link.m_wake.notify();
+    ASSERT_TRUE(device->waitFor([](const FakeDeviceState& s) { return s.queuedCalls >= 1; }));
+    for (int wake = 1; wake <= 3; ++wake) {
+        m_link.m_wake.notify();
+        ASSERT_TRUE(device->waitFor([&](const FakeDeviceState& s) { return s.queuedCalls >= 1 + wake; }));
+    }
+    m_worker.requestStop();
+    ASSERT_TRUE(m_worker.waitFinished(kWaitGuardMs));
+    EXPECT_EQ(device->state().queuedCalls, 4);
+    EXPECT_EQ(device->state().waitEntries, 0) << "a refusing device is not waited on";
+    EXPECT_EQ(m_link.m_nRecvCount.load(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RecvWorkerVanished,
+                         ::testing::Values(Vanished{"StatusRefused", true}, Vanished{"ReadRefused", false}));
+
+TEST_F(RecvWorkerTest, StopEndsAWaitForInputOrForWork) {
+    EXPECT_FALSE(m_worker.finished());
+    m_worker.requestStop();
+    EXPECT_TRUE(m_worker.waitFinished(kWaitGuardMs));
+    m_worker.join();
+
+    m_link.m_bRecvEnable.store(false);
+    m_worker.start();
+    m_link.m_wake.notify();
+    m_worker.requestStop();
+    EXPECT_TRUE(m_worker.waitFinished(kWaitGuardMs));
+}
+
+}  // namespace
+}  // namespace quillon
