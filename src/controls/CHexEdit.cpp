@@ -1,0 +1,396 @@
+#include "CHexEdit.h"
+
+#include "AreaText.h"
+#include "EditCommands.h"
+#include "PasteRules.h"
+#include "Prompter.h"
+#include "text/HexText.h"
+
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QTextBlock>
+#include <QTextCursor>
+
+#include <algorithm>
+
+namespace quillon {
+namespace {
+
+const QString kPasteQuestion = QStringLiteral(
+    "您复制的是16进制数据吗？\n\n\t粘贴16进制快捷键CTRL+H\n\t粘贴10进制快捷键CTRL+D");
+const QString kPasteQuestionTitle = QStringLiteral("请选择");
+const QString kForeignCharsQuestion = QStringLiteral(
+    "你要粘贴16进制数据中包含非16进制字符，这些字符在粘贴过程中将被忽略，真的要粘贴吗？");
+const QString kLargePasteWarning = QStringLiteral(
+    "你要粘贴的数据量较大,发送区最多发送4K字节,超过部分将不会发送");
+const QString kWarningTitle = QStringLiteral("警告");
+
+// Modifiers that do not make a key a shortcut: Shift, the keypad flag and the
+// AltGr group switch that X11 reports for third-level characters.
+constexpr Qt::KeyboardModifiers kTypingModifiers =
+    Qt::ShiftModifier | Qt::KeypadModifier | Qt::GroupSwitchModifier;
+
+bool isShortcutKey(const QKeyEvent* event)
+{
+    return (event->modifiers() & ~kTypingModifiers) != Qt::NoModifier;
+}
+
+// A key the editor would take as typed text: printable text, tab, or a line
+// break (Return and Enter give "\r").
+bool isTypedKey(const QKeyEvent* event)
+{
+    const QString text = event->text();
+    if (text.isEmpty() || isShortcutKey(event))
+        return false;
+    const QChar c = text.front();
+    return c.isPrint() || c.isSurrogate() || c == u'\t' || c == u'\r' || c == u'\n';
+}
+
+// Shortcuts that delete runs of characters at once; in hex input they would
+// tear triplets apart, and the platform's edit control has no such keys.
+bool isRunDeletion(const QKeyEvent* event)
+{
+    return event->matches(QKeySequence::DeleteStartOfWord)
+        || event->matches(QKeySequence::DeleteEndOfWord)
+        || event->matches(QKeySequence::DeleteEndOfLine)
+        || event->matches(QKeySequence::DeleteCompleteLine)
+        || event->matches(QKeySequence::Delete);
+}
+
+// Cuts `text` to at most `room` characters without splitting a surrogate pair.
+QString cutToRoom(const QString& text, qsizetype room)
+{
+    if (text.size() <= room)
+        return text;
+    if (room > 0 && text[room - 1].isHighSurrogate())
+        --room;
+    return text.left(room);
+}
+
+} // namespace
+
+CHexEdit::CHexEdit(QWidget* parent) : QPlainTextEdit(parent) {}
+
+void CHexEdit::ConvertToHex()
+{
+    m_bHexMode = true;
+    const std::string hex = convertToHexText(areaTextToCp936(toPlainText()));
+    setPlainText(QString::fromLatin1(hex.data(), qsizetype(hex.size())));
+}
+
+void CHexEdit::ConvertToText()
+{
+    m_bHexMode = false;
+    setPlainText(cp936ToAreaText(convertToPlainText(areaTextToCp936(toPlainText()))));
+}
+
+void CHexEdit::SetHexMode(bool hexMode)
+{
+    m_bHexMode = hexMode;
+}
+
+void CHexEdit::setTextLimit(int chars)
+{
+    m_nTextLimit = chars > 0 ? chars : kNoTextLimit;
+}
+
+void CHexEdit::PasteDec()
+{
+    if (isReadOnly())
+        return;
+    const QString clip = QGuiApplication::clipboard()->text();
+    if (clip.isEmpty())
+        return;
+    if (!m_bHexMode) {
+        paste();   // the editor's own paste, through insertFromMimeData
+        return;
+    }
+    const std::string bytes = areaTextToCp936(clip);
+    if (paste::decimalPasteWarns(areaBytes(), bytes.size()))
+        Prompter::instance().message(this, kLargePasteWarning, kWarningTitle, Prompter::Ok);
+    typeHex(paste::byteDigits(bytes));
+}
+
+void CHexEdit::PasteHex()
+{
+    if (isReadOnly())
+        return;
+    const QString clip = QGuiApplication::clipboard()->text();
+    if (clip.isEmpty())
+        return;
+    if (paste::hasForeignChars(clip)
+        && Prompter::instance().message(this, kForeignCharsQuestion, kWarningTitle, Prompter::OkCancel)
+               == Prompter::AnswerCancel)
+        return;
+    if (paste::hexPasteWarns(areaBytes(), areaTextToCp936(clip).size()))
+        Prompter::instance().message(this, kLargePasteWarning, kWarningTitle, Prompter::Ok);
+    if (m_bHexMode) {
+        typeHex(paste::admittedHexChars(clip));
+        return;
+    }
+    EditState st = state();
+    paste::typeAsKeys(st, cp936ToAreaText(paste::hexPairsToBytes(clip)), m_nTextLimit);
+    apply(st);
+}
+
+void CHexEdit::OnHotKey(int id)
+{
+    if (id == kHotKeyPasteDec)
+        PasteDec();
+    else if (id == kHotKeyPasteHex)
+        PasteHex();
+}
+
+bool CHexEdit::OnCommand(int command)
+{
+    switch (command) {
+    case EditCommand::Undo:
+        if (!isReadOnly())
+            undo();
+        return true;
+    case EditCommand::Cut:
+        OnCut();
+        return true;
+    case EditCommand::Copy:
+        copy();
+        return true;
+    case EditCommand::Paste:
+        OnPaste();
+        return true;
+    case EditCommand::Clear:
+        OnClear();
+        return true;
+    case EditCommand::SelectAll:
+        selectAll();
+        return true;
+    case EditCommand::PasteDec:
+        PasteDec();
+        return true;
+    case EditCommand::PasteHex:
+        PasteHex();
+        return true;
+    default:
+        return false;
+    }
+}
+
+EditMenuState CHexEdit::menuState() const
+{
+    const QTextCursor cursor = textCursor();
+    const int length = document()->characterCount() - 1;
+    EditMenuState st;
+    st.canUndo = document()->isUndoAvailable();
+    st.readOnly = isReadOnly();
+    st.hasSelection = cursor.hasSelection();
+    st.clipboardHasText = clipboardHasText();
+    st.textEmpty = length == 0;
+    st.wholeTextSelected = cursor.selectionStart() == 0 && cursor.selectionEnd() == length;
+    return st;
+}
+
+QMenu* CHexEdit::createContextMenu()
+{
+    return createEditContextMenu(menuState(), this);
+}
+
+void CHexEdit::contextMenuEvent(QContextMenuEvent* event)
+{
+    setFocus(Qt::PopupFocusReason);
+    if (const int command = execEditContextMenu(menuState(), this, event->globalPos()))
+        OnCommand(command);
+}
+
+void CHexEdit::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Paste)) {   // Ctrl+V, Shift+Insert
+        OnPaste();
+        event->accept();
+        return;
+    }
+    if (isReadOnly()) {
+        QPlainTextEdit::keyPressEvent(event);
+        return;
+    }
+    if (m_bHexMode) {
+        if (event->key() == Qt::Key_Delete) {
+            OnDeleteKey();
+        } else if (event->matches(QKeySequence::Cut)) {
+            OnCut();
+        } else if (!isShortcutKey(event) && event->key() == Qt::Key_Backspace) {
+            OnBackspaceKey();
+        } else if (isTypedKey(event)) {
+            typeHex(event->text());
+        } else if (isShortcutKey(event) && isRunDeletion(event)) {
+            // dropped
+        } else {
+            QPlainTextEdit::keyPressEvent(event);   // movement, copy, undo, select all
+            return;
+        }
+        event->accept();
+        return;
+    }
+    if (m_nTextLimit >= 0 && isTypedKey(event)) {
+        const qsizetype selected = textCursor().selectionEnd() - textCursor().selectionStart();
+        if (event->text().size() > roomFor(selected)) {
+            event->accept();   // at the limit the key is refused
+            return;
+        }
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void CHexEdit::inputMethodEvent(QInputMethodEvent* event)
+{
+    if (isReadOnly()) {
+        QPlainTextEdit::inputMethodEvent(event);
+        return;
+    }
+    if (m_bHexMode) {
+        // Committed characters are typed characters; a composition in progress
+        // is not shown, since no character of it could enter the triplets.
+        if (!event->commitString().isEmpty())
+            typeHex(event->commitString());
+        event->accept();
+        return;
+    }
+    const QString commit = event->commitString();
+    if (m_nTextLimit >= 0 && !commit.isEmpty()) {
+        const QTextCursor cursor = textCursor();
+        const qsizetype replaced = cursor.selectionEnd() - cursor.selectionStart() + event->replacementLength();
+        const QString allowed = cutToRoom(commit, roomFor(replaced));
+        if (allowed.size() != commit.size()) {
+            QInputMethodEvent shortened(event->preeditString(), event->attributes());
+            shortened.setCommitString(allowed, event->replacementStart(), event->replacementLength());
+            QPlainTextEdit::inputMethodEvent(&shortened);
+            event->accept();
+            return;
+        }
+    }
+    QPlainTextEdit::inputMethodEvent(event);
+}
+
+bool CHexEdit::canInsertFromMimeData(const QMimeData* source) const
+{
+    // Dropped text would bypass the typing rules of hex input.
+    return !m_bHexMode && QPlainTextEdit::canInsertFromMimeData(source);
+}
+
+void CHexEdit::insertFromMimeData(const QMimeData* source)
+{
+    if (m_bHexMode || !source || !source->hasText())
+        return;
+    QTextCursor cursor = textCursor();
+    QString text = source->text();
+    if (m_nTextLimit >= 0)
+        text = cutToRoom(text, roomFor(cursor.selectionEnd() - cursor.selectionStart()));
+    cursor.insertText(text);
+    setTextCursor(cursor);
+    ensureCursorVisible();
+}
+
+void CHexEdit::OnPaste()
+{
+    if (isReadOnly())
+        return;
+    if (Prompter::instance().message(this, kPasteQuestion, kPasteQuestionTitle, Prompter::YesNo)
+        == Prompter::AnswerYes)
+        PasteHex();
+    else
+        PasteDec();
+}
+
+void CHexEdit::OnCut()
+{
+    if (isReadOnly())
+        return;
+    if (m_bHexMode) {
+        EditState st = state();
+        hex::widenSelection(st);
+        QTextCursor cursor = textCursor();
+        cursor.setPosition(st.start);
+        cursor.setPosition(st.end, QTextCursor::KeepAnchor);
+        setTextCursor(cursor);
+        ensureCursorVisible();
+    }
+    cut();
+}
+
+void CHexEdit::OnClear()
+{
+    if (isReadOnly() || !textCursor().hasSelection())
+        return;
+    if (m_bHexMode) {
+        OnDeleteKey();
+        return;
+    }
+    QTextCursor cursor = textCursor();
+    cursor.removeSelectedText();
+    setTextCursor(cursor);
+}
+
+void CHexEdit::OnDeleteKey()
+{
+    EditState st = state();
+    hex::deleteKey(st, m_nTextLimit);
+    apply(st);
+}
+
+void CHexEdit::OnBackspaceKey()
+{
+    EditState st = state();
+    hex::backspace(st);
+    apply(st);
+}
+
+void CHexEdit::typeHex(QStringView chars)
+{
+    EditState st = state();
+    hex::typeChars(st, chars, m_nTextLimit);
+    apply(st);
+}
+
+EditState CHexEdit::state() const
+{
+    const QTextCursor cursor = textCursor();
+    return EditState{toPlainText(), cursor.selectionStart(), cursor.selectionEnd()};
+}
+
+void CHexEdit::apply(const EditState& next)
+{
+    const QString current = toPlainText();
+    QTextCursor cursor(document());
+    if (current != next.text) {
+        const qsizetype shorter = std::min(current.size(), next.text.size());
+        qsizetype prefix = 0;
+        while (prefix < shorter && current[prefix] == next.text[prefix])
+            ++prefix;
+        qsizetype suffix = 0;
+        while (suffix < shorter - prefix
+               && current[current.size() - 1 - suffix] == next.text[next.text.size() - 1 - suffix])
+            ++suffix;
+        cursor.setPosition(int(prefix));
+        cursor.setPosition(int(current.size() - suffix), QTextCursor::KeepAnchor);
+        cursor.insertText(next.text.mid(prefix, next.text.size() - prefix - suffix));
+    }
+    cursor.setPosition(next.start);
+    cursor.setPosition(next.end, QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+    ensureCursorVisible();
+}
+
+qsizetype CHexEdit::roomFor(qsizetype selectionLength) const
+{
+    const qsizetype length = document()->characterCount() - 1;
+    return std::max<qsizetype>(0, m_nTextLimit - (length - selectionLength));
+}
+
+std::size_t CHexEdit::areaBytes() const
+{
+    return areaTextToCp936(toPlainText()).size();
+}
+
+} // namespace quillon

@@ -1,0 +1,80 @@
+// The send area's edit control. In text input it is the toolkit's multi-line
+// edit with three additions: its own context menu with two extra paste
+// commands, a question on every paste (hex or not), and the paste hot keys
+// 4097 (Ctrl+D) and 4098 (Ctrl+H), which the main window delivers through
+// OnHotKey. In hex input it also keeps the text in hex byte text form while
+// the user types, deletes, cuts and pastes (rules in HexTyping.h).
+#pragma once
+
+#include "EditContextMenu.h"
+#include "HexTyping.h"
+
+#include <QPlainTextEdit>
+
+namespace quillon {
+
+class CHexEdit : public QPlainTextEdit {
+    Q_OBJECT
+
+public:
+    static constexpr int kHotKeyPasteDec = 4097;
+    static constexpr int kHotKeyPasteHex = 4098;
+
+    explicit CHexEdit(QWidget* parent = nullptr);
+
+    // Hex input; changed by ConvertToHex, ConvertToText and SetHexMode.
+    bool m_bHexMode = false;
+
+    // Switch into hex input and replace the text by the hex byte text of its
+    // first 1365 code page 936 bytes / switch out of it and replace the text
+    // by the bytes its hex byte text holds (up to the first zero byte). One
+    // step each; the caret ends at 0 and the undo history is emptied.
+    void ConvertToHex();
+    void ConvertToText();
+    // Sets the mode without touching the text.
+    void SetHexMode(bool hexMode);
+
+    // Paste the clipboard as text (hex input: every byte's two digits as if
+    // typed) / as hex digits. Neither asks "hex or not"; both may warn.
+    void PasteDec();
+    void PasteHex();
+    void OnHotKey(int id);
+
+    // The most characters that typing and pasting may leave in the area (the
+    // platform's text limit: further input is refused, pastes are cut short).
+    // Setting the text from code is not limited. 0 or negative: no limit.
+    void setTextLimit(int chars);
+    int textLimit() const { return m_nTextLimit; }
+
+    // The context menu's commands (EditCommands.h); false for any other.
+    bool OnCommand(int command);
+
+    // The context menu for the current state, for OnContextMenu and tests.
+    QMenu* createContextMenu();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void insertFromMimeData(const QMimeData* source) override;
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+
+private:
+    EditState state() const;
+    EditMenuState menuState() const;
+    // Writes `next` back as one undoable edit (only the changed middle part
+    // of the text is replaced) and sets its selection.
+    void apply(const EditState& next);
+    void OnPaste();
+    void OnCut();
+    void OnClear();
+    void OnDeleteKey();
+    void OnBackspaceKey();
+    void typeHex(QStringView chars);
+    qsizetype roomFor(qsizetype selectionLength) const;
+    std::size_t areaBytes() const;
+
+    int m_nTextLimit = kNoTextLimit;
+};
+
+} // namespace quillon

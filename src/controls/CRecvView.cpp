@@ -1,0 +1,454 @@
+#include "CRecvView.h"
+
+#include "EditCommands.h"
+
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QtMath>
+
+#include <algorithm>
+#include <climits>
+
+namespace quillon {
+namespace {
+
+// A monospaced font whose CJK characters are twice as wide as Latin ones
+// (installed by the scripts as fonts-wqy-microhei).
+const QString kFontFamily = QStringLiteral("WenQuanYi Micro Hei Mono");
+constexpr int kMarginX = 2;
+// Appends that arrive within one frame share one repaint.
+constexpr int kRepaintDelayMs = 16;
+// A double click selects at most this far either way.
+constexpr qint64 kWordReach = 256;
+
+bool isAsciiPrintable(char16_t c) { return c >= 0x20 && c < 0x7F; }
+bool isControl(char16_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
+bool isWordUnit(char16_t c)
+{
+    return c == u'_' || QChar(c).isLetterOrNumber() || QChar::isSurrogate(c);
+}
+
+} // namespace
+
+CRecvView::CRecvView(QWidget* parent)
+    : QAbstractScrollArea(parent), m_wrap(m_buffer, m_widths)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    viewport()->setCursor(Qt::IBeamCursor);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    QFont f = font();
+    f.setFamily(kFontFamily);
+    f.setStyleHint(QFont::TypeWriter);
+    f.setKerning(false);
+    setFont(f);
+    m_repaintTimer.setSingleShot(true);
+    m_repaintTimer.setInterval(kRepaintDelayMs);
+    connect(&m_repaintTimer, &QTimer::timeout, viewport(), qOverload<>(&QWidget::update));
+    applyFont();
+}
+
+void CRecvView::applyFont()
+{
+    const QFontMetricsF metrics(font());
+    m_cellWidth = std::max<qreal>(1, metrics.horizontalAdvance(u'0'));
+    m_lineHeight = std::max(1, qCeil(metrics.lineSpacing()));
+    m_ascent = metrics.ascent();
+    const qreal wideFrom = m_cellWidth * 1.25;
+    m_widths.setMeasure([metrics, wideFrom](char16_t c) {
+        return metrics.horizontalAdvance(QChar(c)) > wideFrom ? 2 : 1;
+    });
+    m_advances.clear();
+    relayout();
+}
+
+void CRecvView::relayout()
+{
+    const QScrollBar* bar = verticalScrollBar();
+    const bool atEnd = bar->value() >= bar->maximum();
+    const qint64 topOffset = m_wrap.rowStart(firstVisibleRow()).offset;
+    const int columns = std::max(1, int((viewport()->width() - 2 * kMarginX) / m_cellWidth));
+    m_wrap.setColumns(columns);
+    updateScrollBar();
+    if (atEnd)
+        scrollToEnd();
+    else
+        verticalScrollBar()->setValue(int(std::min<qint64>(INT_MAX, m_wrap.rowOf(topOffset) - m_wrap.firstRow())));
+    viewport()->update();
+}
+
+void CRecvView::updateScrollBar()
+{
+    QScrollBar* bar = verticalScrollBar();
+    const int page = visibleRows();
+    const qint64 maxValue = std::max<qint64>(0, m_wrap.rowCount() - page);
+    bar->setRange(0, int(std::min<qint64>(maxValue, INT_MAX)));
+    bar->setPageStep(page);
+    bar->setSingleStep(1);
+}
+
+void CRecvView::scrollToEnd()
+{
+    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+}
+
+void CRecvView::scheduleRepaint()
+{
+    if (!m_repaintTimer.isActive())
+        m_repaintTimer.start();
+}
+
+qint64 CRecvView::firstVisibleRow() const
+{
+    return m_wrap.firstRow() + verticalScrollBar()->value();
+}
+
+int CRecvView::visibleRows() const
+{
+    return std::max(1, viewport()->height() / m_lineHeight);
+}
+
+void CRecvView::appendText(const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    m_buffer.append(text);
+    m_wrap.extend();
+    if (m_buffer.size() > kMaxTextLength) {
+        qint64 cut = m_buffer.end() - kMaxTextLength;
+        if (QChar::isLowSurrogate(m_buffer.at(cut)))
+            ++cut;
+        m_wrap.dropBefore(cut);
+        m_buffer.dropBefore(cut);
+        m_anchor = std::max(m_anchor, cut);
+        m_cursor = std::max(m_cursor, cut);
+    }
+    // As the platform's edit control did for every append, the view goes to
+    // the end; the scroll itself only schedules the shared repaint.
+    m_appending = true;
+    updateScrollBar();
+    scrollToEnd();
+    m_appending = false;
+    scheduleRepaint();
+}
+
+void CRecvView::clearText()
+{
+    m_buffer.clear();
+    m_wrap.reset();
+    m_anchor = m_cursor = 0;
+    updateScrollBar();
+    viewport()->update();
+}
+
+QString CRecvView::toPlainText() const
+{
+    return m_buffer.text(m_buffer.begin(), m_buffer.end());
+}
+
+void CRecvView::setSelection(qsizetype start, qsizetype end)
+{
+    m_anchor = m_buffer.begin() + std::clamp<qint64>(start, 0, m_buffer.size());
+    m_cursor = m_buffer.begin() + std::clamp<qint64>(end, 0, m_buffer.size());
+    viewport()->update();
+}
+
+qsizetype CRecvView::selectionStart() const
+{
+    return qsizetype(std::min(m_anchor, m_cursor) - m_buffer.begin());
+}
+
+qsizetype CRecvView::selectionEnd() const
+{
+    return qsizetype(std::max(m_anchor, m_cursor) - m_buffer.begin());
+}
+
+QString CRecvView::selectedText() const
+{
+    return m_buffer.text(std::min(m_anchor, m_cursor), std::max(m_anchor, m_cursor));
+}
+
+void CRecvView::selectAll()
+{
+    m_anchor = m_buffer.begin();
+    m_cursor = m_buffer.end();
+    viewport()->update();
+}
+
+void CRecvView::copy()
+{
+    if (m_anchor != m_cursor)
+        QGuiApplication::clipboard()->setText(selectedText());
+}
+
+bool CRecvView::OnCommand(int command)
+{
+    switch (command) {
+    case EditCommand::Copy:
+        copy();
+        return true;
+    case EditCommand::SelectAll:
+        selectAll();
+        return true;
+    case EditCommand::Undo:
+    case EditCommand::Cut:
+    case EditCommand::Paste:
+    case EditCommand::Clear:
+    case EditCommand::PasteDec:
+    case EditCommand::PasteHex:
+        return true;   // read-only: nothing to change
+    default:
+        return false;
+    }
+}
+
+EditMenuState CRecvView::menuState() const
+{
+    EditMenuState st;
+    st.canUndo = false;
+    st.readOnly = true;
+    st.hasSelection = m_anchor != m_cursor;
+    st.clipboardHasText = clipboardHasText();
+    st.textEmpty = m_buffer.size() == 0;
+    st.wholeTextSelected = selectionStart() == 0 && selectionEnd() == textLength();
+    return st;
+}
+
+QMenu* CRecvView::createContextMenu()
+{
+    return createEditContextMenu(menuState(), this);
+}
+
+void CRecvView::contextMenuEvent(QContextMenuEvent* event)
+{
+    setFocus(Qt::PopupFocusReason);
+    if (const int command = execEditContextMenu(menuState(), this, event->globalPos()))
+        OnCommand(command);
+}
+
+void CRecvView::keyPressEvent(QKeyEvent* event)
+{
+    QScrollBar* bar = verticalScrollBar();
+    if (event->matches(QKeySequence::Copy))
+        copy();
+    else if (event->matches(QKeySequence::SelectAll))
+        selectAll();
+    else if (event->matches(QKeySequence::MoveToStartOfDocument))
+        bar->triggerAction(QAbstractSlider::SliderToMinimum);
+    else if (event->matches(QKeySequence::MoveToEndOfDocument))
+        bar->triggerAction(QAbstractSlider::SliderToMaximum);
+    else {
+        QAbstractScrollArea::keyPressEvent(event);   // page and arrow keys scroll
+        return;
+    }
+    event->accept();
+}
+
+qint64 CRecvView::offsetAtPoint(const QPoint& pos) const
+{
+    const qint64 row = firstVisibleRow() + qFloor(qreal(pos.y()) / m_lineHeight);
+    return m_wrap.offsetAt(row, (pos.x() - kMarginX) / m_cellWidth);
+}
+
+void CRecvView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mousePressEvent(event);
+        return;
+    }
+    const qint64 offset = offsetAtPoint(event->position().toPoint());
+    if (!(event->modifiers() & Qt::ShiftModifier))
+        m_anchor = offset;
+    m_cursor = offset;
+    m_dragging = true;
+    viewport()->update();
+    event->accept();
+}
+
+void CRecvView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_dragging) {
+        QAbstractScrollArea::mouseMoveEvent(event);
+        return;
+    }
+    QPoint pos = event->position().toPoint();
+    QScrollBar* bar = verticalScrollBar();
+    if (pos.y() < 0)
+        bar->setValue(bar->value() - 1);
+    else if (pos.y() >= viewport()->height())
+        bar->setValue(bar->value() + 1);
+    pos.setY(std::clamp(pos.y(), 0, viewport()->height() - 1));
+    m_cursor = offsetAtPoint(pos);
+    viewport()->update();
+    event->accept();
+}
+
+void CRecvView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && m_dragging) {
+        m_dragging = false;
+        copySelectionToPrimary();
+        event->accept();
+        return;
+    }
+    QAbstractScrollArea::mouseReleaseEvent(event);
+}
+
+void CRecvView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mouseDoubleClickEvent(event);
+        return;
+    }
+    selectWordAt(offsetAtPoint(event->position().toPoint()));
+    copySelectionToPrimary();
+    event->accept();
+}
+
+void CRecvView::selectWordAt(qint64 offset)
+{
+    if (offset >= m_buffer.end())
+        return;
+    qint64 from = offset;
+    qint64 to = offset + 1;
+    if (isWordUnit(m_buffer.at(offset))) {
+        const qint64 lowest = std::max(m_buffer.begin(), offset - kWordReach);
+        const qint64 highest = std::min(m_buffer.end(), offset + kWordReach);
+        while (from > lowest && isWordUnit(m_buffer.at(from - 1)))
+            --from;
+        while (to < highest && isWordUnit(m_buffer.at(to)))
+            ++to;
+    }
+    m_anchor = from;
+    m_cursor = to;
+    viewport()->update();
+}
+
+void CRecvView::copySelectionToPrimary()
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard->supportsSelection() && m_anchor != m_cursor)
+        clipboard->setText(selectedText(), QClipboard::Selection);
+}
+
+void CRecvView::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    const int columns = std::max(1, int((viewport()->width() - 2 * kMarginX) / m_cellWidth));
+    if (columns != m_wrap.columns()) {
+        relayout();
+        return;
+    }
+    const bool atEnd = verticalScrollBar()->value() >= verticalScrollBar()->maximum();
+    updateScrollBar();
+    if (atEnd)
+        scrollToEnd();
+}
+
+void CRecvView::changeEvent(QEvent* event)
+{
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        applyFont();
+}
+
+void CRecvView::scrollContentsBy(int, int)
+{
+    if (!m_appending)
+        viewport()->update();
+}
+
+qreal CRecvView::advanceOf(const QString& glyph)
+{
+    auto it = m_advances.constFind(glyph);
+    if (it == m_advances.constEnd())
+        it = m_advances.insert(glyph, QFontMetricsF(font()).horizontalAdvance(glyph));
+    return *it;
+}
+
+void CRecvView::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(viewport());
+    painter.fillRect(event->rect(), palette().color(QPalette::Base));
+    painter.setFont(font());
+    paintCells(painter);
+}
+
+void CRecvView::paintCells(QPainter& painter)
+{
+    const qint64 first = firstVisibleRow();
+    const qint64 last = first + visibleRows();   // and the partly visible row below
+    const qint64 selFrom = std::min(m_anchor, m_cursor);
+    const qint64 selTo = std::max(m_anchor, m_cursor);
+    m_drawn.clear();
+    m_wrap.forEachCell(first, last, [&](const RecvWrap::Cell& cell) {
+        if (!cell.lineBreak)
+            m_drawn.push_back(DrawnCell{cell.row, cell.col, cell.cells, cell.unit,
+                                        cell.offset >= selFrom && cell.offset < selTo});
+    });
+
+    const auto xOf = [this](int col) { return kMarginX + col * m_cellWidth; };
+    const auto yOf = [this, first](qint64 row) { return int(row - first) * m_lineHeight; };
+
+    // Selection: one rectangle per run of selected cells in a row.
+    const QColor highlight = palette().color(QPalette::Highlight);
+    for (std::size_t i = 0; i < m_drawn.size();) {
+        if (!m_drawn[i].selected) {
+            ++i;
+            continue;
+        }
+        std::size_t j = i + 1;
+        while (j < m_drawn.size() && m_drawn[j].selected && m_drawn[j].row == m_drawn[i].row)
+            ++j;
+        const DrawnCell& end = m_drawn[j - 1];
+        painter.fillRect(QRectF(xOf(m_drawn[i].col), yOf(m_drawn[i].row),
+                                (end.col + end.cells - m_drawn[i].col) * m_cellWidth, m_lineHeight),
+                         highlight);
+        i = j;
+    }
+
+    // Text: ASCII runs in one call each (the font is monospaced for them);
+    // other characters one by one, centred in their cells; control
+    // characters as a box.
+    const QColor textColor = palette().color(QPalette::Text);
+    const QColor selectedColor = palette().color(QPalette::HighlightedText);
+    QString run;
+    for (std::size_t i = 0; i < m_drawn.size();) {
+        const DrawnCell& cell = m_drawn[i];
+        painter.setPen(cell.selected ? selectedColor : textColor);
+        const qreal x = xOf(cell.col);
+        const int y = yOf(cell.row);
+        if (isAsciiPrintable(cell.unit)) {
+            run.clear();
+            std::size_t j = i;
+            while (j < m_drawn.size() && isAsciiPrintable(m_drawn[j].unit) && m_drawn[j].row == cell.row
+                   && m_drawn[j].selected == cell.selected && m_drawn[j].col == cell.col + int(j - i)) {
+                run.append(QChar(m_drawn[j].unit));
+                ++j;
+            }
+            painter.drawText(QPointF(x, y + m_ascent), run);
+            i = j;
+            continue;
+        }
+        if (isControl(cell.unit)) {
+            painter.drawRect(QRectF(x + 1.5, y + 2.5, m_cellWidth - 3, m_lineHeight - 5));
+        } else if (cell.cells > 0) {
+            QString glyph(QChar(cell.unit));
+            if (QChar::isHighSurrogate(cell.unit) && i + 1 < m_drawn.size()
+                && QChar::isLowSurrogate(m_drawn[i + 1].unit))
+                glyph.append(QChar(m_drawn[i + 1].unit));
+            const qreal room = cell.cells * m_cellWidth;
+            painter.drawText(QPointF(x + (room - advanceOf(glyph)) / 2, y + m_ascent), glyph);
+        }
+        ++i;
+    }
+}
+
+} // namespace quillon

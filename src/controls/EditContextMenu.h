@@ -1,0 +1,32 @@
+// The context menu shared by the send area (CHexEdit) and the receive view
+// (CRecvView): one place for its items, their order, texts, command numbers and
+// greying rules, so the two areas cannot drift apart.
+#pragma once
+
+#include <QMenu>
+#include <QWidget>
+
+namespace quillon {
+
+struct EditMenuState {
+    bool canUndo = false;
+    bool readOnly = false;
+    bool hasSelection = false;
+    bool clipboardHasText = false;
+    bool textEmpty = true;
+    bool wholeTextSelected = false;
+};
+
+// Whether the clipboard holds text, as the paste items see it.
+bool clipboardHasText();
+
+// Builds the menu, from the top: undo, separator, cut, copy, paste hex, paste
+// decimal, separator, select all, paste, delete. Every action carries its
+// command number (EditCommand) as its data; the caller runs the chosen one.
+// The caller owns the menu.
+QMenu* createEditContextMenu(const EditMenuState& state, QWidget* parent);
+
+// Shows the menu at `globalPos` and returns the chosen command, 0 for none.
+int execEditContextMenu(const EditMenuState& state, QWidget* parent, const QPoint& globalPos);
+
+} // namespace quillon

@@ -1,0 +1,125 @@
+#include "PasteRules.h"
+
+namespace quillon::paste {
+namespace {
+
+int hexValue(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= u'A' && u <= u'F')
+        return u - u'A' + 10;
+    if (u >= u'a' && u <= u'f')
+        return u - u'a' + 10;
+    return -1;
+}
+
+void insertAtCaret(EditState& st, QChar c, int limit)
+{
+    const int removed = st.end - st.start;
+    if (limit >= 0 && removed == 0 && st.text.size() + 1 > limit)
+        return;
+    st.text.replace(st.start, removed, QString(c));
+    st.setCaret(st.start + 1);
+}
+
+void backspaceAsKey(EditState& st)
+{
+    if (st.hasSelection()) {
+        st.text.remove(st.start, st.end - st.start);
+        st.setCaret(st.start);
+        return;
+    }
+    if (st.start == 0)
+        return;
+    // A surrogate pair goes as one character.
+    int from = st.start - 1;
+    if (from > 0 && st.text[from].isLowSurrogate() && st.text[from - 1].isHighSurrogate())
+        --from;
+    st.text.remove(from, st.start - from);
+    st.setCaret(from);
+}
+
+} // namespace
+
+bool decimalPasteWarns(std::size_t areaBytes, std::size_t clipBytes)
+{
+    return areaBytes + clipBytes + 1 > kSendAreaBytes;
+}
+
+bool hexPasteWarns(std::size_t areaBytes, std::size_t clipBytes)
+{
+    return (clipBytes + 1) / 2 + areaBytes > kSendAreaBytes;
+}
+
+bool isHexPasteChar(QChar c)
+{
+    return hexValue(c) >= 0 || c == u' ' || c == u'\r' || c == u'\n';
+}
+
+bool hasForeignChars(QStringView clip)
+{
+    for (QChar c : clip)
+        if (!isHexPasteChar(c))
+            return true;
+    return false;
+}
+
+QString admittedHexChars(QStringView clip)
+{
+    QString out;
+    out.reserve(clip.size());
+    for (QChar c : clip)
+        if (isHexPasteChar(c))
+            out.append(c);
+    return out;
+}
+
+QString byteDigits(std::string_view bytes)
+{
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    QString out;
+    out.reserve(qsizetype(bytes.size() * 2));
+    for (unsigned char b : bytes) {
+        out.append(QLatin1Char(kDigits[b >> 4]));
+        out.append(QLatin1Char(kDigits[b & 0x0F]));
+    }
+    return out;
+}
+
+std::string hexPairsToBytes(QStringView clip)
+{
+    std::string bytes;
+    int high = -1;
+    for (QChar c : clip) {
+        const int v = hexValue(c);
+        if (v < 0)
+            continue;
+        if (high < 0) {
+            high = v;
+        } else {
+            bytes.push_back(char((high << 4) | v));
+            high = -1;
+        }
+    }
+    return bytes;
+}
+
+void typeAsKeys(EditState& st, QStringView text, int limit)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\b') {
+            backspaceAsKey(st);
+        } else if (c == u'\r' || c == u'\n') {
+            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+                ++i;
+            insertAtCaret(st, u'\n', limit);
+        } else if (c == u'\t' || c.isPrint() || c.isSurrogate()) {
+            insertAtCaret(st, c, limit);
+        }
+    }
+}
+
+} // namespace quillon::paste
