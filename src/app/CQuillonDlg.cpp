@@ -1,0 +1,211 @@
+// Construction, initialisation and shutdown of the main window.
+#include "CQuillonDlg.h"
+
+#include "CHexEdit.h"
+#include "CMaskedEdit.h"
+#include "CRecvView.h"
+#include "DialogTemplate.h"
+#include "Icon134.h"
+#include "Resource.h"
+#include "TemplateComboBox.h"
+
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+
+namespace quillon {
+
+CQuillonDlg::CQuillonDlg(PortRoots roots, QWidget* parent)
+    : QDialog(parent), m_hIcon(icon134()), m_roots(std::move(roots)) {
+    // A main window of its own: caption, window menu, sizing border,
+    // minimise and maximise boxes and a taskbar entry.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                   Qt::WindowCloseButtonHint);
+    m_timerResend.setTimerType(Qt::PreciseTimer);
+    connect(&m_timerResend, &QTimer::timeout, this, &CQuillonDlg::OnTimer);
+}
+
+CQuillonDlg::~CQuillonDlg() {
+    DestroyWindow();
+}
+
+ControlFactories CQuillonDlg::controlFactories() {
+    return {
+        {IDC_EDIT_RECV, [](QWidget* parent) { return new CRecvView(parent); }},
+        {IDC_EDIT_SEND, [](QWidget* parent) { return new CHexEdit(parent); }},
+        {IDC_EDIT_ADDR_DEC, [](QWidget* parent) { return new CMaskedEdit(parent); }},
+        {IDC_EDIT_ADDR_HEX, [](QWidget* parent) { return new CMaskedEdit(parent); }},
+    };
+}
+
+void CQuillonDlg::Create() {
+    if (m_bCreated) return;
+    m_bCreated = true;
+    OnInitDialog();
+}
+
+int CQuillonDlg::DoModal() {
+    Create();
+    if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+    return exec();
+}
+
+void CQuillonDlg::DoDataExchange() {
+    m_editSend = qobject_cast<CHexEdit*>(GetDlgItem(IDC_EDIT_SEND));
+    m_editRecv = qobject_cast<CRecvView*>(GetDlgItem(IDC_EDIT_RECV));
+    m_btnSend = qobject_cast<QPushButton*>(GetDlgItem(IDC_BTN_SEND));
+    m_editAddrDec = qobject_cast<CMaskedEdit*>(GetDlgItem(IDC_EDIT_ADDR_DEC));
+    m_editAddrHex = qobject_cast<CMaskedEdit*>(GetDlgItem(IDC_EDIT_ADDR_HEX));
+    m_editSendCount = lineEdit(IDC_EDIT_SEND_COUNT);
+    m_editRecvCount = lineEdit(IDC_EDIT_RECV_COUNT);
+    m_chkSendFile = checkBox(IDC_CHK_SEND_FILE);
+    m_chkRecvFile = checkBox(IDC_CHK_RECV_FILE);
+    m_editStatus = lineEdit(IDC_EDIT_STATUS);
+    m_editLoopTime = lineEdit(IDC_EDIT_LOOP_TIME);
+    m_chkLoopSend = checkBox(IDC_CHK_LOOP_SEND);
+}
+
+bool CQuillonDlg::OnInitDialog() {
+    buildDialog(*this, dialogTemplate102(), controlFactories());
+    DoDataExchange();
+    ConnectMessageMap();
+
+    // The About entry (string 101, command 16) joins the window's context
+    // menu here, with the About box.
+
+    setWindowIcon(m_hIcon);
+
+    // The layout rectangles are captured here (CaptureLayout), before any
+    // control is moved or resized.
+
+    EnumeratePorts();
+    OnCbnSelchangePort();
+
+    // Selections set here run no selection handler (only `activated` does).
+    comboBox(IDC_CB_PORT)->setCurrentIndex(0);
+    comboBox(IDC_CB_MULTI)->setCurrentIndex(0);
+    comboBox(IDC_CB_BAUD)->setCurrentIndex(12);
+    comboBox(IDC_CB_PARITY)->setCurrentIndex(0);
+    comboBox(IDC_CB_DATABITS)->setCurrentIndex(4);
+    comboBox(IDC_CB_STOPBITS)->setCurrentIndex(0);
+
+    QLineEdit* customBaud = lineEdit(IDC_EDIT_BAUD);
+    customBaud->setMaxLength(6);
+    customBaud->setText(QStringLiteral("115200"));
+
+    // The send worker's buffer relies on this bound.
+    m_editSend->setTextLimit(4096);
+
+    // The splitter bar 1017 is created here over the placeholder 1015
+    // (CreateSplitter).
+
+    m_bPortOpen = false;
+    m_nBaudRate = 115200;
+    m_byByteSize = 8;
+    m_byParity = kParityNone;
+    m_byStopBits = kStopOne;
+    m_bDbcsPending = false;
+    m_bRecvEnable = false;
+    m_bSendRequest = false;
+    m_bHexDisplay = false;
+    m_bHexSend = false;
+    m_bSendThreadRun = false;
+    m_bLoopSending = false;
+    m_nLoopInterval = 100;
+
+    m_editAddrDec->SetValidChars(QStringLiteral("0123456789"));
+    m_editAddrDec->setMaxLength(3);
+    m_editAddrDec->setText(QStringLiteral("001"));
+    m_editAddrHex->SetValidChars(QStringLiteral("0123456789abcdefABCDEF"));
+    m_editAddrHex->setMaxLength(2);
+    m_editAddrHex->setText(QStringLiteral("01"));
+
+    m_editLoopTime->setMaxLength(4);
+    m_editLoopTime->setText(QStringLiteral("1"));
+
+    m_byAddress = 1;
+    m_dlgAddBytes.m_nAppendType = 0;
+
+    m_editSendCount->setText(QStringLiteral("发送：0"));
+    m_editRecvCount->setText(QStringLiteral("接收：0"));
+
+    installHotKeys();
+
+    checkBox(IDC_CHK_LINE_BREAK)->setChecked(true);
+    checkBox(IDC_CHK_STD_BAUD)->setChecked(true);
+    OnBnClickedStandardBaud();
+
+    // Last, once every member they read has its starting value: the receive
+    // worker, then the send worker (StartWorkers).
+
+    return true;
+}
+
+void CQuillonDlg::installHotKeys() {
+    // Window shortcuts rather than a global key grab, which would take Ctrl+D
+    // from every terminal on the desktop. They belong to the send area, so
+    // they go when it goes.
+    const std::pair<QKeyCombination, int> keys[] = {
+        {Qt::CTRL | Qt::Key_D, IDH_PASTE_DEC},
+        {Qt::CTRL | Qt::Key_H, IDH_PASTE_HEX},
+    };
+    for (const auto& [key, id] : keys) {
+        auto* shortcut = new QShortcut(QKeySequence(key), m_editSend);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, m_editSend, [edit = m_editSend, hotKey = id] { edit->OnHotKey(hotKey); });
+    }
+}
+
+void CQuillonDlg::keyPressEvent(QKeyEvent* event) {
+    // Escape never closes the main window; the close box and Alt+F4 do.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void CQuillonDlg::done(int result) {
+    DestroyWindow();
+    QDialog::done(result);
+}
+
+bool CQuillonDlg::DestroyWindow() {
+    if (m_bDestroyed) return true;
+    m_bDestroyed = true;
+    StopWorkers();
+    // Timer 1 ends with the window.
+    m_timerResend.stop();
+    m_bLoopSending = false;
+    return true;
+}
+
+void CQuillonDlg::StopWorkers() {
+    // Cleared and signalled before any control goes away. Waiting for the
+    // threads to end, while still serving the requests they make of the
+    // window, belongs here too once the workers run.
+    m_bRecvThreadRun = false;
+    m_bSendThreadRun = false;
+    m_wake.notify();
+}
+
+QCheckBox* CQuillonDlg::checkBox(int id) const {
+    return qobject_cast<QCheckBox*>(GetDlgItem(id));
+}
+
+TemplateComboBox* CQuillonDlg::comboBox(int id) const {
+    return qobject_cast<TemplateComboBox*>(GetDlgItem(id));
+}
+
+QLineEdit* CQuillonDlg::lineEdit(int id) const {
+    return qobject_cast<QLineEdit*>(GetDlgItem(id));
+}
+
+QPushButton* CQuillonDlg::button(int id) const {
+    return qobject_cast<QPushButton*>(GetDlgItem(id));
+}
+
+}  // namespace quillon

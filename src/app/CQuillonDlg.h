@@ -1,0 +1,122 @@
+#pragma once
+// The main window: template 102, the link state it shares with the two
+// workers, and the handlers of its controls. The handlers live in files by
+// concern: CQuillonDlg.cpp (construction, initialisation, shutdown),
+// CQuillonDlg_map.cpp (the handler connections), CQuillonDlg_port.cpp (the
+// port group), CQuillonDlg_options.cpp, CQuillonDlg_send.cpp.
+#include "CAddBytes.h"
+#include "DialogBuilder.h"
+#include "LinkState.h"
+
+#include <QDialog>
+#include <QIcon>
+#include <QString>
+#include <QTimer>
+#include <string>
+
+class QCheckBox;
+class QCloseEvent;
+class QKeyEvent;
+class QLineEdit;
+class QPushButton;
+
+namespace quillon {
+
+class CHexEdit;
+class CMaskedEdit;
+class CRecvView;
+class TemplateComboBox;
+
+// Where the ports are looked for; tests point these at a fake tree.
+struct PortRoots {
+    std::string sysRoot = "/sys";
+    std::string devRoot = "/dev";
+};
+
+class CQuillonDlg : public QDialog, public LinkState {
+    Q_OBJECT
+
+public:
+    explicit CQuillonDlg(PortRoots roots = {}, QWidget* parent = nullptr);
+    ~CQuillonDlg() override;
+
+    // Creates the controls from the template and initialises the window and
+    // the link state; runs once. DoModal() calls it when it has not run.
+    void Create();
+    // Shows the window centred on the screen and runs it modally.
+    int DoModal();
+
+    QWidget* GetDlgItem(int id) const { return dlgItem(this, id); }
+
+    // Stops the workers; the controls go with the window object. Runs once,
+    // when the window closes or at the latest when the object is destroyed.
+    bool DestroyWindow();
+
+    CAddBytes m_dlgAddBytes;
+    int m_nLoopInterval = 100;
+    QString m_strSendFile;
+    QString m_strRecvFile;
+    qint64 m_timeSendFile = 0;
+    QIcon m_hIcon;
+
+    CRecvView* m_editRecv = nullptr;
+    CHexEdit* m_editSend = nullptr;
+    QPushButton* m_btnSend = nullptr;
+    CMaskedEdit* m_editAddrDec = nullptr;
+    CMaskedEdit* m_editAddrHex = nullptr;
+    QLineEdit* m_editSendCount = nullptr;
+    QLineEdit* m_editRecvCount = nullptr;
+    QCheckBox* m_chkSendFile = nullptr;
+    QCheckBox* m_chkRecvFile = nullptr;
+    QLineEdit* m_editStatus = nullptr;
+    QLineEdit* m_editLoopTime = nullptr;
+    QCheckBox* m_chkLoopSend = nullptr;
+
+protected:
+    virtual bool OnInitDialog();
+    virtual void DoDataExchange();
+    // Connects every control's event to its handler, in one place.
+    void ConnectMessageMap();
+
+    void done(int result) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+    // Port group.
+    void EnumeratePorts();
+    void OnCbnSelchangePort();
+    void OnBnClickedOpenClose();
+    void OnBnClickedStopReceive();
+    void OnBnClickedStandardBaud();
+    void OnCbnSelchangeLineSettings();
+    void OnEnChangeCustomBaud();
+    bool ApplyLineSettings();
+
+    // Options.
+    void OnEnChangeAddrDec();
+
+    // Automatic resend.
+    void OnEnChangeLoopTime();
+    void OnTimer();
+
+private:
+    ControlFactories controlFactories();
+    void installHotKeys();
+    void StopWorkers();
+    // Writes the four line settings to `device`; shows the refusal.
+    bool writeLineSettings(SerialDevice& device);
+    void closePort();
+    void openPort();
+
+    QCheckBox* checkBox(int id) const;
+    TemplateComboBox* comboBox(int id) const;
+    QLineEdit* lineEdit(int id) const;
+    QPushButton* button(int id) const;
+
+    PortRoots m_roots;
+    // Timer 1: each tick of automatic resend requests one send.
+    QTimer m_timerResend;
+    bool m_bCreated = false;
+    bool m_bDestroyed = false;
+};
+
+}  // namespace quillon

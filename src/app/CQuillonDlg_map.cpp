@@ -1,0 +1,31 @@
+// The main window's handler connections, in one place.
+#include "CQuillonDlg.h"
+
+#include "CMaskedEdit.h"
+#include "Resource.h"
+#include "TemplateComboBox.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace quillon {
+
+void CQuillonDlg::ConnectMessageMap() {
+    // `activated` is the user's choice in a drop-down list; a selection set
+    // by the program runs no handler. `clicked` likewise comes from the user
+    // only, while `textChanged` follows every change of an edit's text,
+    // also one the program makes.
+    connect(button(IDC_BTN_OPEN), &QPushButton::clicked, this, &CQuillonDlg::OnBnClickedOpenClose);
+    connect(comboBox(IDC_CB_PORT), &TemplateComboBox::dropDown, this, &CQuillonDlg::EnumeratePorts);
+    connect(comboBox(IDC_CB_PORT), &QComboBox::activated, this, &CQuillonDlg::OnCbnSelchangePort);
+    for (int id : {IDC_CB_BAUD, IDC_CB_PARITY, IDC_CB_DATABITS, IDC_CB_STOPBITS})
+        connect(comboBox(id), &QComboBox::activated, this, &CQuillonDlg::OnCbnSelchangeLineSettings);
+    connect(checkBox(IDC_CHK_STD_BAUD), &QCheckBox::clicked, this, &CQuillonDlg::OnBnClickedStandardBaud);
+    connect(lineEdit(IDC_EDIT_BAUD), &QLineEdit::textChanged, this, &CQuillonDlg::OnEnChangeCustomBaud);
+    connect(checkBox(IDC_CHK_STOP_RECV), &QCheckBox::clicked, this, &CQuillonDlg::OnBnClickedStopReceive);
+    connect(m_editAddrDec, &QLineEdit::textChanged, this, &CQuillonDlg::OnEnChangeAddrDec);
+    connect(m_editLoopTime, &QLineEdit::textChanged, this, &CQuillonDlg::OnEnChangeLoopTime);
+}
+
+}  // namespace quillon

@@ -1,0 +1,165 @@
+// The port group: the port list, opening and closing, stopping the receive
+// side, and the four line settings.
+#include "CQuillonDlg.h"
+
+#include "PortDiscovery.h"
+#include "Prompter.h"
+#include "Resource.h"
+#include "SerialDevice.h"
+#include "TemplateComboBox.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace quillon {
+
+namespace {
+
+const QString kCaptionOpen = QStringLiteral("打开串口");
+const QString kCaptionClose = QStringLiteral("关闭串口");
+const QString kCaptionSend = QStringLiteral("发送CTRL+ENTER");
+const QString kTitleError = QStringLiteral("错误");
+
+void showError(QWidget* owner, const QString& text) {
+    Prompter::instance().message(owner, text, kTitleError, Prompter::Ok);
+}
+
+}  // namespace
+
+void CQuillonDlg::EnumeratePorts() {
+    TemplateComboBox* list = comboBox(IDC_CB_PORT);
+    m_nPortCount = 0;
+    list->clear();
+    for (const std::string& name : discoverPorts(m_roots.sysRoot, m_roots.devRoot)) {
+        list->addString(QString::fromStdString(name));
+        ++m_nPortCount;
+    }
+    QPushButton* open = button(IDC_BTN_OPEN);
+    if (m_nPortCount == 0) {
+        open->setEnabled(false);
+        showError(this, QStringLiteral("对不起!您的电脑没有串口，无法使用此程序"));
+        return;
+    }
+    open->setEnabled(true);
+    list->setCurrentIndex(0);
+}
+
+void CQuillonDlg::OnCbnSelchangePort() {
+    // With no port (only at start-up) the path is the directory alone.
+    const std::string name = m_nPortCount != 0 ? comboBox(IDC_CB_PORT)->currentText().toStdString() : std::string();
+    m_strPortPath = devicePath(name, m_roots.devRoot);
+}
+
+void CQuillonDlg::OnBnClickedOpenClose() {
+    if (m_bPortOpen)
+        closePort();
+    else
+        openPort();
+}
+
+void CQuillonDlg::closePort() {
+    // The slot marks the device closing, which ends any call a worker is in
+    // and keeps the descriptor alive until that worker lets go: no worker
+    // meets a closed or reused descriptor, and nothing here waits for one.
+    m_hComm.close();
+    m_bPortOpen = false;
+    m_bRecvEnable = false;
+    m_wake.notify();
+
+    button(IDC_BTN_OPEN)->setText(kCaptionOpen);
+    comboBox(IDC_CB_PORT)->setEnabled(true);
+    m_btnSend->setEnabled(false);
+    m_btnSend->setText(kCaptionSend);
+
+    if (m_bLoopSending) {
+        m_timerResend.stop();
+        m_bLoopSending = false;
+    }
+    update();
+}
+
+void CQuillonDlg::openPort() {
+    QPushButton* open = button(IDC_BTN_OPEN);
+    if (open->text() != kCaptionOpen) return;
+
+    int error = 0;
+    std::shared_ptr<SerialDevice> device = openSerialDevice(m_strPortPath, error);
+    if (!device) {
+        m_dwLastError = static_cast<std::uint32_t>(error);
+        showError(this, QStringLiteral("串口打开错误:") + QString::number(m_dwLastError));
+        return;
+    }
+    // The queue sizes asked for elsewhere have no counterpart here: the
+    // kernel sizes a terminal's queues itself.
+    open->setText(kCaptionClose);
+    m_bDbcsPending = false;
+    if (!writeLineSettings(*device)) {
+        // Dropping the last reference closes the descriptor.
+        device.reset();
+        m_bPortOpen = false;
+        open->setText(kCaptionOpen);
+        update();
+        return;
+    }
+    m_hComm.store(std::move(device));
+    comboBox(IDC_CB_PORT)->setEnabled(false);
+    m_btnSend->setEnabled(true);
+    m_bPortOpen = true;
+    OnBnClickedStopReceive();
+    update();
+}
+
+void CQuillonDlg::OnBnClickedStopReceive() {
+    if (!checkBox(IDC_CHK_STOP_RECV)->isChecked()) {
+        // What arrived while receiving was stopped, or during the open, is
+        // not shown.
+        if (m_bPortOpen) {
+            if (const auto device = m_hComm.load()) device->purgeInput();
+        }
+        m_bRecvEnable = true;
+    } else {
+        m_bRecvEnable = false;
+    }
+    m_wake.notify();
+}
+
+void CQuillonDlg::OnBnClickedStandardBaud() {
+    // Only which control shows changes; the rate in force stays until the
+    // next selection or edit.
+    const bool standard = checkBox(IDC_CHK_STD_BAUD)->isChecked();
+    comboBox(IDC_CB_BAUD)->setVisible(standard);
+    lineEdit(IDC_EDIT_BAUD)->setVisible(!standard);
+}
+
+void CQuillonDlg::OnCbnSelchangeLineSettings() {
+    const QString baudText = checkBox(IDC_CHK_STD_BAUD)->isChecked() ? comboBox(IDC_CB_BAUD)->currentText()
+                                                                      : lineEdit(IDC_EDIT_BAUD)->text();
+    m_nBaudRate = baudFromText(baudText.toStdString());
+    m_byParity = parityFromIndex(comboBox(IDC_CB_PARITY)->currentIndex(), m_byParity);
+    m_byByteSize = byteSizeFromIndex(comboBox(IDC_CB_DATABITS)->currentIndex());
+    m_byStopBits = stopBitsFromIndex(comboBox(IDC_CB_STOPBITS)->currentIndex(), m_byStopBits);
+    if (m_bPortOpen) ApplyLineSettings();
+}
+
+void CQuillonDlg::OnEnChangeCustomBaud() {
+    m_nBaudRate = baudFromText(lineEdit(IDC_EDIT_BAUD)->text().toStdString());
+    if (m_bPortOpen) ApplyLineSettings();
+}
+
+bool CQuillonDlg::ApplyLineSettings() {
+    const auto device = m_hComm.load();
+    if (!device) return false;
+    return writeLineSettings(*device);
+}
+
+bool CQuillonDlg::writeLineSettings(SerialDevice& device) {
+    m_dcb = lineSettings();
+    const int error = device.applySettings(m_dcb);
+    if (error == 0) return true;
+    m_dwLastError = static_cast<std::uint32_t>(error);
+    showError(this, QStringLiteral("设置端口属性错误:") + QString::number(m_dwLastError));
+    return false;
+}
+
+}  // namespace quillon

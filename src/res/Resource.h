@@ -1,0 +1,57 @@
+#pragma once
+// Resource ids: dialogs, icon, strings, the main window's controls and the
+// commands and hot keys that carry ids.
+namespace quillon {
+
+constexpr int IDD_ABOUTBOX = 100;
+constexpr int IDS_ABOUTBOX = 101;
+constexpr int IDD_MAIN = 102;
+constexpr int IDD_ADD_BYTES = 130;
+constexpr int IDI_MAIN = 134;
+constexpr int ID_SYSMENU_ABOUT = 16;
+
+// Hot keys of the send area: paste as text (Ctrl+D) and as hex digits (Ctrl+H).
+constexpr int IDH_PASTE_DEC = 4097;
+constexpr int IDH_PASTE_HEX = 4098;
+
+// Template 102.
+constexpr int IDC_BTN_OPEN = 1000;
+constexpr int IDC_EDIT_RECV = 1001;
+constexpr int IDC_CB_PORT = 1003;
+constexpr int IDC_CB_BAUD = 1006;
+constexpr int IDC_CB_PARITY = 1007;
+constexpr int IDC_CB_DATABITS = 1008;
+constexpr int IDC_CB_STOPBITS = 1009;
+constexpr int IDC_EDIT_SEND = 1014;
+constexpr int IDC_SPLITTER_FRAME = 1015;
+constexpr int IDC_EDIT_BAUD = 1016;
+constexpr int IDC_SPLITTER = 1017;
+constexpr int IDC_BTN_SEND = 1018;
+constexpr int IDC_LINK_CLEAR_RECV = 1021;
+constexpr int IDC_CHK_STOP_RECV = 1022;
+constexpr int IDC_CHK_HEX_DISPLAY = 1023;
+constexpr int IDC_CHK_STD_BAUD = 1024;
+constexpr int IDC_LINK_CLEAR_SEND = 1028;
+constexpr int IDC_CHK_HEX_SEND = 1029;
+constexpr int IDC_CHK_LOOP_SEND = 1032;
+constexpr int IDC_CHK_APPEND = 1033;
+constexpr int IDC_CB_MULTI = 1036;
+constexpr int IDC_EDIT_ADDR_DEC = 1040;
+constexpr int IDC_EDIT_ADDR_HEX = 1041;
+constexpr int IDC_CHK_CLEAR_AFTER_SEND = 1049;
+constexpr int IDC_EDIT_SEND_COUNT = 1050;
+constexpr int IDC_LINK_RESET_SEND = 1052;
+constexpr int IDC_EDIT_RECV_COUNT = 1053;
+constexpr int IDC_LINK_RESET_RECV = 1055;
+constexpr int IDC_LINK_RESET_ALL = 1056;
+constexpr int IDC_CHK_LINE_BREAK = 1057;
+constexpr int IDC_CHK_SEND_FILE = 1058;
+constexpr int IDC_CHK_RECV_FILE = 1059;
+constexpr int IDC_LINK_OPEN_SEND_FILE = 1062;
+constexpr int IDC_LINK_OPEN_SEND_FOLDER = 1063;
+constexpr int IDC_LINK_OPEN_RECV_FILE = 1064;
+constexpr int IDC_LINK_OPEN_RECV_FOLDER = 1065;
+constexpr int IDC_EDIT_STATUS = 1067;
+constexpr int IDC_EDIT_LOOP_TIME = 1068;
+
+}  // namespace quillon

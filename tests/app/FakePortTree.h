@@ -1,0 +1,58 @@
+#pragma once
+// A fake sysfs and /dev pair for port discovery: sys/class/tty stays empty
+// (no hardware), dev/ holds symbolic links named like virtual ports that
+// point at real pseudo-terminals, whose master ends this object keeps open.
+#include "CQuillonDlg.h"
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+
+namespace quillon::test {
+
+class FakePortTree {
+public:
+    FakePortTree() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "quillon-ports-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
+        m_root = pattern;
+        std::filesystem::create_directories(m_root / "sys" / "class" / "tty");
+        std::filesystem::create_directories(m_root / "dev");
+    }
+    ~FakePortTree() {
+        for (const auto& [name, fd] : m_masters) ::close(fd);
+        std::error_code ec;
+        std::filesystem::remove_all(m_root, ec);
+    }
+    FakePortTree(const FakePortTree&) = delete;
+    FakePortTree& operator=(const FakePortTree&) = delete;
+
+    // A new pseudo-terminal listed as dev/<name>.
+    void addPty(const std::string& name) {
+        const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) throw std::runtime_error("posix_openpt");
+        std::filesystem::create_symlink(::ptsname(master), m_root / "dev" / name);
+        m_masters[name] = master;
+    }
+    // Writes to the device side, as the far end of a serial line would.
+    bool writeToPeer(const std::string& name, const std::string& bytes) {
+        const auto it = m_masters.find(name);
+        return it != m_masters.end() &&
+               ::write(it->second, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    }
+    // The port vanishes from /dev; its pseudo-terminal stays.
+    void removeLink(const std::string& name) { std::filesystem::remove(m_root / "dev" / name); }
+
+    std::string devicePath(const std::string& name) const { return (m_root / "dev" / name).string(); }
+    PortRoots roots() const { return {(m_root / "sys").string(), (m_root / "dev").string()}; }
+
+private:
+    std::filesystem::path m_root;
+    std::map<std::string, int> m_masters;
+};
+
+}  // namespace quillon::test
