@@ -21,10 +21,12 @@ void RecvWorker::start() {
 }
 
 void RecvWorker::run() {
-    while (m_link.m_bRecvThreadRun.load()) {
-        // Cleared before the state is read: a change made after this point
-        // leaves the wake-up raised, so the wait below returns at once.
+    for (;;) {
+        // Cleared before the run flag and the state are read: a stop or a change
+        // made after this point leaves the wake-up raised, so the wait below
+        // returns at once.
         m_wake.clear();
+        if (!m_link.m_bRecvThreadRun.load()) return;
         const std::shared_ptr<SerialDevice> device = m_link.m_hComm.load();
         if (!m_link.m_bRecvEnable.load() || !device) {
             m_wake.wait(m_waits.idleMs);

@@ -51,10 +51,12 @@ void SendWorker::start() {
 }
 
 void SendWorker::run() {
-    while (m_link.m_bSendThreadRun.load()) {
-        // Cleared before the state is read: a request made after this point
-        // leaves the wake-up raised, so the wait below returns at once.
+    for (;;) {
+        // Cleared before the run flag and the state are read: a stop or a request
+        // made after this point leaves the wake-up raised, so the wait below
+        // returns at once.
         m_wake.clear();
+        if (!m_link.m_bSendThreadRun.load()) return;
         const std::shared_ptr<SerialDevice> device = m_link.m_hComm.load();
         if (!m_link.m_bSendRequest.load() || !device) {
             m_wake.wait(m_waits.idleMs);
