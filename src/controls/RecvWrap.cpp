@@ -87,7 +87,8 @@ void RecvWrap::dropBefore(qint64 offset)
 
 void RecvWrap::pushMark(qint64 offset, const WrapState& st)
 {
-    // Marks come in offset order without gaps; a mark already taken is kept.
+    // Scans record marks in offset order without gaps, each once.
+    Q_ASSERT(offset == markOffset(m_marks.size()));
     if (offset == markOffset(m_marks.size()))
         m_marks.push_back(st);
 }

@@ -1,0 +1,387 @@
+#include "CHexEdit.h"
+#include "EditCommands.h"
+#include "StateNotation.h"
+#include "WidgetTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QClipboard>
+#include <QInputMethodEvent>
+#include <QMenu>
+#include <QTest>
+
+#include <map>
+#include <memory>
+
+namespace quillon {
+namespace {
+
+using test::q;
+using test::RecordingPrompter;
+
+const QString kPasteQuestion = QStringLiteral(
+    "您复制的是16进制数据吗？\n\n\t粘贴16进制快捷键CTRL+H\n\t粘贴10进制快捷键CTRL+D");
+const QString kForeignQuestion = QStringLiteral(
+    "你要粘贴16进制数据中包含非16进制字符，这些字符在粘贴过程中将被忽略，真的要粘贴吗？");
+const QString kLargeWarning = QStringLiteral(
+    "你要粘贴的数据量较大,发送区最多发送4K字节,超过部分将不会发送");
+
+class HexEditTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { test::ensureApplication(); }
+
+    HexEditTest() { edit.show(); }
+
+    void setClipboard(const QString& text) { QGuiApplication::clipboard()->setText(text); }
+    QString clipboard() const { return QGuiApplication::clipboard()->text(); }
+
+    // Text and caret/selection as in StateNotation.h.
+    void setState(const char16_t* picture)
+    {
+        const EditState st = test::parseState(QStringView(picture));
+        edit.setPlainText(st.text);
+        QTextCursor cursor = edit.textCursor();
+        cursor.setPosition(st.start);
+        cursor.setPosition(st.end, QTextCursor::KeepAnchor);
+        edit.setTextCursor(cursor);
+    }
+    QString state() const
+    {
+        const QTextCursor cursor = edit.textCursor();
+        return test::picture(EditState{edit.toPlainText(), cursor.selectionStart(), cursor.selectionEnd()});
+    }
+
+    void commit(const QString& text)
+    {
+        QInputMethodEvent event;
+        event.setCommitString(text);
+        QApplication::sendEvent(&edit, &event);
+    }
+
+    RecordingPrompter prompter;
+    CHexEdit edit;
+};
+
+TEST_F(HexEditTest, TypedKeysFollowTheHexRules)
+{
+    edit.SetHexMode(true);
+    QTest::keyClicks(&edit, "41");
+    EXPECT_EQ(state(), q(u"41|"));
+    QTest::keyClicks(&edit, "4");
+    EXPECT_EQ(state(), q(u"41 4|0"));
+    QTest::keyClicks(&edit, "2g ");
+    QTest::keyClick(&edit, Qt::Key_Return);
+    QTest::keyClick(&edit, Qt::Key_Tab);
+    EXPECT_EQ(state(), q(u"41 42|"));
+    setState(u"4|1 42");
+    QTest::keyClicks(&edit, "7");
+    EXPECT_EQ(state(), q(u"47| 42"));
+    setState(u"41| 42");
+    QTest::keyClick(&edit, Qt::Key_7, Qt::KeypadModifier);
+    EXPECT_EQ(state(), q(u"41 7|2"));
+}
+
+TEST_F(HexEditTest, TextInputIsThePlainEditor)
+{
+    QTest::keyClicks(&edit, "Gg 4");
+    QTest::keyClick(&edit, Qt::Key_Backspace);
+    EXPECT_EQ(edit.toPlainText(), q(u"Gg "));
+}
+
+TEST_F(HexEditTest, BackspaceAndDeleteKeysInHexInput)
+{
+    edit.SetHexMode(true);
+    setState(u"41 42|");
+    QTest::keyClick(&edit, Qt::Key_Backspace);
+    EXPECT_EQ(state(), q(u"41|"));
+    setState(u"41| 42");
+    QTest::keyClick(&edit, Qt::Key_Backspace);
+    EXPECT_EQ(state(), q(u"|42"));
+    setState(u"41 4|2 43");
+    QTest::keyClick(&edit, Qt::Key_Delete);
+    EXPECT_EQ(state(), q(u"41 40| 43"));
+    setState(u"4[1 4]2 43");
+    QTest::keyClick(&edit, Qt::Key_Delete);
+    EXPECT_EQ(state(), q(u"|43"));
+    // One edit each: undo brings the text back.
+    edit.undo();
+    EXPECT_EQ(edit.toPlainText(), q(u"41 42 43"));
+}
+
+TEST_F(HexEditTest, CutTakesWholeTriplets)
+{
+    edit.SetHexMode(true);
+    setClipboard(q(u"unchanged"));
+    setState(u"41 4|2");   // nothing selected: the caret's triplet goes
+    QTest::keyClick(&edit, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(edit.toPlainText(), q(u"41 "));
+    EXPECT_EQ(clipboard(), q(u"42"));
+    setState(u"4[1 4]2 43");
+    edit.OnCommand(EditCommand::Cut);
+    EXPECT_EQ(edit.toPlainText(), q(u"43"));
+    EXPECT_EQ(clipboard(), q(u"41 42 "));
+}
+
+TEST_F(HexEditTest, InputMethodCharactersAreTypedCharacters)
+{
+    edit.SetHexMode(true);
+    commit(q(u"中"));
+    EXPECT_EQ(edit.toPlainText(), QString());
+    commit(q(u"4a"));
+    EXPECT_EQ(state(), q(u"4A|"));
+    edit.SetHexMode(false);
+    edit.setTextLimit(4);
+    commit(q(u"中文字"));
+    EXPECT_EQ(edit.toPlainText(), q(u"4A中文"));
+}
+
+TEST_F(HexEditTest, ConversionsGoThroughCodePage936)
+{
+    edit.setPlainText(q(u"中A\nB"));
+    edit.ConvertToHex();
+    EXPECT_TRUE(edit.m_bHexMode);
+    EXPECT_EQ(edit.toPlainText(), q(u"D6 D0 41 0D 0A 42 "));
+    edit.ConvertToText();
+    EXPECT_FALSE(edit.m_bHexMode);
+    EXPECT_EQ(edit.toPlainText(), q(u"中A\nB"));
+
+    edit.setPlainText(q(u"41 00 42"));
+    edit.ConvertToText();
+    EXPECT_EQ(edit.toPlainText(), q(u"A"));
+
+    edit.setPlainText(QString(2000, u'x'));
+    edit.ConvertToHex();
+    EXPECT_EQ(edit.toPlainText().size(), 4095);
+    edit.ConvertToText();
+    EXPECT_EQ(edit.toPlainText(), QString(1365, u'x'));
+
+    edit.SetHexMode(true);
+    EXPECT_TRUE(edit.m_bHexMode);
+    EXPECT_EQ(edit.toPlainText(), QString(1365, u'x'));   // the text is not touched
+}
+
+TEST_F(HexEditTest, EveryPasteAsksHexOrNot)
+{
+    setClipboard(q(u"41 42"));
+    prompter.answers = {Prompter::AnswerNo, Prompter::AnswerYes, Prompter::AnswerNo};
+    QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);   // No: as text
+    EXPECT_EQ(edit.toPlainText(), q(u"41 42"));
+    QTest::keyClick(&edit, Qt::Key_Insert, Qt::ShiftModifier);   // Yes: as hex digits
+    EXPECT_EQ(edit.toPlainText(), q(u"41 42AB"));
+    edit.OnCommand(EditCommand::Paste);
+    EXPECT_EQ(edit.toPlainText(), q(u"41 42AB41 42"));
+    ASSERT_EQ(prompter.boxes.size(), 3u);
+    for (const auto& box : prompter.boxes) {
+        EXPECT_EQ(box.text, kPasteQuestion);
+        EXPECT_EQ(box.title, q(u"请选择"));
+        EXPECT_EQ(box.buttons, Prompter::YesNo);
+    }
+}
+
+TEST_F(HexEditTest, PastesInHexInput)
+{
+    edit.SetHexMode(true);
+    setClipboard(q(u"AB"));
+    edit.PasteDec();
+    EXPECT_EQ(edit.toPlainText(), q(u"41 42"));
+    edit.clear();
+    setClipboard(q(u"4a 4B"));
+    edit.PasteHex();
+    EXPECT_EQ(edit.toPlainText(), q(u"4A 4B"));
+    EXPECT_TRUE(prompter.boxes.empty());
+}
+
+TEST_F(HexEditTest, NonHexCharactersAskFirst)
+{
+    edit.SetHexMode(true);
+    setClipboard(q(u"4G"));
+    prompter.answers = {Prompter::AnswerCancel};
+    edit.PasteHex();
+    EXPECT_EQ(edit.toPlainText(), QString());
+    edit.PasteHex();   // OK
+    EXPECT_EQ(edit.toPlainText(), q(u"40"));
+    ASSERT_EQ(prompter.boxes.size(), 2u);
+    EXPECT_EQ(prompter.boxes[0].text, kForeignQuestion);
+    EXPECT_EQ(prompter.boxes[0].title, q(u"警告"));
+    EXPECT_EQ(prompter.boxes[0].buttons, Prompter::OkCancel);
+}
+
+TEST_F(HexEditTest, HexPasteInTextInputInsertsTheBytes)
+{
+    setState(u"x|y");
+    setClipboard(q(u"41 42"));
+    edit.PasteHex();
+    EXPECT_EQ(state(), q(u"xAB|y"));
+    setClipboard(q(u"414"));
+    edit.PasteHex();
+    EXPECT_EQ(state(), q(u"xABA|y"));
+    setClipboard(q(u"D6D0"));
+    edit.PasteHex();
+    EXPECT_EQ(state(), q(u"xABA中|y"));
+}
+
+struct FourK {
+    bool hexPaste;
+    int areaLength;
+    int clipBytes;
+    bool warns;
+};
+
+class FourKWarning : public HexEditTest, public ::testing::WithParamInterface<FourK> {};
+
+TEST_P(FourKWarning, OnlyWarnsAndPastesWhatTheAreaAdmits)
+{
+    const FourK c = GetParam();
+    edit.SetHexMode(true);
+    edit.setTextLimit(4096);
+    edit.setPlainText(q(u"41 ").repeated(1400).left(c.areaLength));
+    edit.moveCursor(QTextCursor::End);
+    setClipboard(c.hexPaste ? QString(c.clipBytes, u'5') : QString(c.clipBytes, u'A'));
+    if (c.hexPaste)
+        edit.PasteHex();
+    else
+        edit.PasteDec();
+    ASSERT_EQ(prompter.boxes.size(), c.warns ? 1u : 0u);
+    if (c.warns) {
+        EXPECT_EQ(prompter.boxes[0].text, kLargeWarning);
+        EXPECT_EQ(prompter.boxes[0].title, q(u"警告"));
+        EXPECT_EQ(prompter.boxes[0].buttons, Prompter::Ok);
+    }
+    EXPECT_GT(edit.toPlainText().size(), c.areaLength);
+    EXPECT_LE(edit.toPlainText().size(), 4096);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FourKWarning, ::testing::Values(
+    FourK{false, 3895, 200, false},   // 3895 + 201 = 4096
+    FourK{false, 4000, 200, true},    // 4000 + 201
+    FourK{true, 3996, 200, false},    // 3996 + 100
+    FourK{true, 4000, 200, true}));   // 4000 + 100
+
+TEST_F(HexEditTest, HotKeyPastesLandInTheTripletsWhileControlIsHeld)
+{
+    edit.SetHexMode(true);
+    setClipboard(q(u"41424344"));
+    QTest::keyPress(&edit, Qt::Key_Control, Qt::ControlModifier);
+    edit.OnHotKey(CHexEdit::kHotKeyPasteHex);
+    EXPECT_EQ(edit.toPlainText(), q(u"41 42 43 44"));
+    setClipboard(q(u"AB"));
+    edit.OnHotKey(CHexEdit::kHotKeyPasteDec);
+    QTest::keyRelease(&edit, Qt::Key_Control, Qt::ControlModifier);
+    EXPECT_EQ(edit.toPlainText(), q(u"41 42 43 44 41 42"));
+    EXPECT_TRUE(prompter.boxes.empty());
+}
+
+TEST_F(HexEditTest, DeleteCommandDeletesTheSelection)
+{
+    edit.SetHexMode(true);
+    setState(u"4[1 4]2 43");
+    EXPECT_TRUE(edit.OnCommand(EditCommand::Clear));
+    EXPECT_EQ(edit.toPlainText(), q(u"43"));
+    edit.SetHexMode(false);
+    setState(u"h[el]lo");
+    edit.OnCommand(EditCommand::Clear);
+    EXPECT_EQ(state(), q(u"h|lo"));
+    EXPECT_FALSE(edit.OnCommand(12345));
+}
+
+TEST_F(HexEditTest, TextLimitStopsTypingAndPasting)
+{
+    edit.setTextLimit(5);
+    QTest::keyClicks(&edit, "123456");
+    EXPECT_EQ(edit.toPlainText(), q(u"12345"));
+    edit.selectAll();
+    QTest::keyClicks(&edit, "ab");
+    EXPECT_EQ(edit.toPlainText(), q(u"ab"));
+    setClipboard(q(u"cdefgh"));
+    edit.PasteDec();
+    EXPECT_EQ(edit.toPlainText(), q(u"abcde"));
+    edit.SetHexMode(true);
+    edit.setPlainText(q(u"41 42"));
+    edit.moveCursor(QTextCursor::End);
+    QTest::keyClicks(&edit, "4");   // a new byte needs 3 more characters
+    EXPECT_EQ(edit.toPlainText(), q(u"41 42"));
+    edit.moveCursor(QTextCursor::Start);
+    QTest::keyClicks(&edit, "7");   // overwriting needs none
+    EXPECT_EQ(edit.toPlainText(), q(u"71 42"));
+}
+
+struct MenuItem {
+    QString text;
+    int command;
+    bool enabled;
+};
+
+std::vector<MenuItem> itemsOf(QMenu* menu)
+{
+    std::vector<MenuItem> items;
+    for (QAction* action : menu->actions())
+        items.push_back(MenuItem{action->isSeparator() ? QStringLiteral("-") : action->text(),
+                                 action->data().toInt(), action->isEnabled()});
+    return items;
+}
+
+TEST_F(HexEditTest, MenuOverAnEmptyReadOnlyAreaIsAllGreyed)
+{
+    setClipboard(q(u"something"));
+    edit.setReadOnly(true);
+    const std::unique_ptr<QMenu> menu(edit.createContextMenu());
+    const std::vector<MenuItem> items = itemsOf(menu.get());
+    const std::vector<std::pair<QString, int>> expected = {
+        {q(u"取消(&U)"), 199}, {q(u"-"), 0}, {q(u"剪切(&T)"), 768}, {q(u"复制(&C)"), 769},
+        {q(u"粘贴HEX(CTRL+H)"), 29698}, {q(u"粘贴DEC(CTRL+D)"), 29697}, {q(u"-"), 0},
+        {q(u"全选(&A)"), 29696}, {q(u"粘贴(&P)"), 770}, {q(u"删除(&D)"), 771}};
+    ASSERT_EQ(items.size(), expected.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        EXPECT_EQ(items[i].text, expected[i].first) << i;
+        EXPECT_EQ(items[i].command, expected[i].second) << i;
+        if (items[i].text != q(u"-")) {
+            EXPECT_FALSE(items[i].enabled) << i;
+        }
+    }
+}
+
+TEST_F(HexEditTest, MenuGreyingFollowsTheState)
+{
+    auto enabled = [this] {
+        const std::unique_ptr<QMenu> menu(edit.createContextMenu());
+        std::map<int, bool> map;
+        for (const MenuItem& item : itemsOf(menu.get()))
+            if (item.command)
+                map[item.command] = item.enabled;
+        return map;
+    };
+    setClipboard(QString());
+    QTest::keyClicks(&edit, "hello");   // undo available, caret at the end
+    auto m = enabled();
+    EXPECT_TRUE(m[EditCommand::Undo]);
+    EXPECT_FALSE(m[EditCommand::Cut]);
+    EXPECT_FALSE(m[EditCommand::Copy]);
+    EXPECT_FALSE(m[EditCommand::Clear]);
+    EXPECT_FALSE(m[EditCommand::Paste]);
+    EXPECT_FALSE(m[EditCommand::PasteHex]);
+    EXPECT_FALSE(m[EditCommand::PasteDec]);
+    EXPECT_TRUE(m[EditCommand::SelectAll]);
+
+    setClipboard(q(u"x"));
+    edit.selectAll();
+    m = enabled();
+    EXPECT_TRUE(m[EditCommand::Cut]);
+    EXPECT_TRUE(m[EditCommand::Copy]);
+    EXPECT_TRUE(m[EditCommand::Clear]);
+    EXPECT_TRUE(m[EditCommand::Paste]);
+    EXPECT_TRUE(m[EditCommand::PasteHex]);
+    EXPECT_TRUE(m[EditCommand::PasteDec]);
+    EXPECT_FALSE(m[EditCommand::SelectAll]);   // already all selected
+
+    edit.setReadOnly(true);
+    m = enabled();
+    EXPECT_FALSE(m[EditCommand::Undo]);
+    EXPECT_FALSE(m[EditCommand::Cut]);
+    EXPECT_TRUE(m[EditCommand::Copy]);
+    EXPECT_FALSE(m[EditCommand::Paste]);
+    EXPECT_FALSE(m[EditCommand::Clear]);
+}
+
+} // namespace
+} // namespace quillon
