@@ -166,6 +166,9 @@ TEST_F(WorkerPtyTest, FloodIsTakenWhole) {
     for (int i = 0; i < 200000; ++i) flood += static_cast<char>('a' + i % 26);
     m_pty.send(flood);
     ASSERT_TRUE(recvAreaHolds(flood.size()));
+    // The last copy to the file follows the last append: the pass in hand ends first.
+    m_recv.requestStop();
+    ASSERT_TRUE(m_recv.waitFinished(kGuardMs));
     EXPECT_EQ(m_window.state().recvArea, flood);
     EXPECT_EQ(m_link.m_nRecvCount.load(), static_cast<std::int32_t>(flood.size()));
     EXPECT_EQ(test::RecvFileScratch::contents(scratch.path("flood")), flood);
