@@ -149,8 +149,8 @@ void CQuillonDlg::installHotKeys() {
     // from every terminal on the desktop. They belong to the send area, so
     // they go when it goes.
     const std::pair<QKeyCombination, int> keys[] = {
-        {Qt::CTRL | Qt::Key_D, IDH_PASTE_DEC},
-        {Qt::CTRL | Qt::Key_H, IDH_PASTE_HEX},
+        {Qt::CTRL | Qt::Key_D, CHexEdit::kHotKeyPasteDec},
+        {Qt::CTRL | Qt::Key_H, CHexEdit::kHotKeyPasteHex},
     };
     for (const auto& [key, id] : keys) {
         auto* shortcut = new QShortcut(QKeySequence(key), m_editSend);

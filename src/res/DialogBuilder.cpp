@@ -117,7 +117,9 @@ void applyStyle(QWidget* w, const ControlTemplate& c) {
         area->setVerticalScrollBarPolicy((s & kVScroll) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
         area->setHorizontalScrollBarPolicy((s & kHScroll) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     }
-    if (c.kind == ControlKind::Edit && (s & kReadOnly)) w->setProperty("readOnly", true);
+    // A control class that is read-only by nature (the receive view) has no such property.
+    if (c.kind == ControlKind::Edit && (s & kReadOnly) && w->metaObject()->indexOfProperty("readOnly") >= 0)
+        w->setProperty("readOnly", true);
 
     switch (c.kind) {
     case ControlKind::GroupBox:

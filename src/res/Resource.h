@@ -1,6 +1,5 @@
 #pragma once
-// Resource ids: dialogs, icon, strings, the main window's controls and the
-// commands and hot keys that carry ids.
+// Resource ids: dialogs, icon, strings, commands and the main window's controls.
 namespace quillon {
 
 constexpr int IDD_ABOUTBOX = 100;
@@ -9,10 +8,6 @@ constexpr int IDD_MAIN = 102;
 constexpr int IDD_ADD_BYTES = 130;
 constexpr int IDI_MAIN = 134;
 constexpr int ID_SYSMENU_ABOUT = 16;
-
-// Hot keys of the send area: paste as text (Ctrl+D) and as hex digits (Ctrl+H).
-constexpr int IDH_PASTE_DEC = 4097;
-constexpr int IDH_PASTE_HEX = 4098;
 
 // Template 102.
 constexpr int IDC_BTN_OPEN = 1000;

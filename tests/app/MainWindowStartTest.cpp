@@ -3,6 +3,8 @@
 #include "CRecvView.h"
 #include "MainWindowTestSupport.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QTest>
 
 namespace quillon::test {
@@ -144,6 +146,27 @@ TEST_F(MainWindowStartTest, EscapeDoesNotCloseTheWindowButClosingDoes) {
     EXPECT_FALSE(w.m_bRecvThreadRun);
     EXPECT_FALSE(w.m_bSendThreadRun);
     EXPECT_TRUE(w.m_wake.wait(0));
+}
+
+TEST_F(MainWindowStartTest, SendAreaIsLimitedTo4096Characters) {
+    CQuillonDlg& w = create();
+    EXPECT_EQ(w.m_editSend->textLimit(), 4096);
+}
+
+TEST_F(MainWindowStartTest, PasteHotKeysReachTheSendAreaFromAnyControl) {
+    CQuillonDlg& w = create();
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    check(1022)->setFocus();
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("4142"));
+    QTest::keyClick(check(1022), Qt::Key_H, Qt::ControlModifier);
+    EXPECT_EQ(w.m_editSend->toPlainText(), QStringLiteral("AB"));
+
+    QTest::keyClick(check(1022), Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(w.m_editSend->toPlainText(), QStringLiteral("AB4142"));
+    EXPECT_FALSE(check(1022)->isChecked());
 }
 
 struct FieldCase {
