@@ -62,7 +62,8 @@ public:
     WorkerThread(const WorkerThread&) = delete;
     WorkerThread& operator=(const WorkerThread&) = delete;
 
-    // Once: sets the run flag, then runs `loop` on a new thread.
+    // Sets the run flag, then runs `loop` on a new thread. Not while a thread
+    // of this object runs: again only after join().
     void start(std::function<void()> loop);
     void requestStop();
     // True once the loop has returned (or when the thread was never started).
