@@ -27,7 +27,6 @@ constexpr int kRepaintDelayMs = 16;
 // A double click selects at most this far either way.
 constexpr qint64 kWordReach = 256;
 
-bool isAsciiPrintable(char16_t c) { return c >= 0x20 && c < 0x7F; }
 bool isControl(char16_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
 bool isWordUnit(char16_t c)
 {
@@ -66,6 +65,8 @@ void CRecvView::applyFont()
         return metrics.horizontalAdvance(QChar(c)) > wideFrom ? 2 : 1;
     });
     m_advances.clear();
+    m_rawFont = QRawFont::fromFont(font());
+    m_glyphs.assign(0x10000, Glyph{});
     relayout();
 }
 
@@ -414,41 +415,70 @@ void CRecvView::paintCells(QPainter& painter)
         i = j;
     }
 
-    // Text: ASCII runs in one call each (the font is monospaced for them);
-    // other characters one by one, centred in their cells; control
-    // characters as a box.
-    const QColor textColor = palette().color(QPalette::Text);
-    const QColor selectedColor = palette().color(QPalette::HighlightedText);
-    QString run;
-    for (std::size_t i = 0; i < m_drawn.size();) {
+    // Text: every glyph the font has goes into one glyph run per colour,
+    // placed in its cells, so a paint does no text layout at all. The rest
+    // (characters from fallback fonts, surrogate pairs) are drawn one by one,
+    // control characters as a box.
+    const QColor colors[2] = {palette().color(QPalette::Text), palette().color(QPalette::HighlightedText)};
+    for (int k = 0; k < 2; ++k) {
+        m_runGlyphs[k].clear();
+        m_runPositions[k].clear();
+    }
+    for (std::size_t i = 0; i < m_drawn.size(); ++i) {
         const DrawnCell& cell = m_drawn[i];
-        painter.setPen(cell.selected ? selectedColor : textColor);
+        if (cell.cells == 0 || cell.unit == u' ' || cell.unit == 0x3000)
+            continue;   // the low half of a surrogate pair, or a blank
         const qreal x = xOf(cell.col);
         const int y = yOf(cell.row);
-        if (isAsciiPrintable(cell.unit)) {
-            run.clear();
-            std::size_t j = i;
-            while (j < m_drawn.size() && isAsciiPrintable(m_drawn[j].unit) && m_drawn[j].row == cell.row
-                   && m_drawn[j].selected == cell.selected && m_drawn[j].col == cell.col + int(j - i)) {
-                run.append(QChar(m_drawn[j].unit));
-                ++j;
-            }
-            painter.drawText(QPointF(x, y + m_ascent), run);
-            i = j;
+        const int k = cell.selected ? 1 : 0;
+        if (isControl(cell.unit)) {
+            painter.setPen(colors[k]);
+            painter.drawRect(QRectF(x + 1.5, y + 2.5, m_cellWidth - 3, m_lineHeight - 5));
             continue;
         }
-        if (isControl(cell.unit)) {
-            painter.drawRect(QRectF(x + 1.5, y + 2.5, m_cellWidth - 3, m_lineHeight - 5));
-        } else if (cell.cells > 0) {
-            QString glyph(QChar(cell.unit));
-            if (QChar::isHighSurrogate(cell.unit) && i + 1 < m_drawn.size()
-                && QChar::isLowSurrogate(m_drawn[i + 1].unit))
-                glyph.append(QChar(m_drawn[i + 1].unit));
-            const qreal room = cell.cells * m_cellWidth;
-            painter.drawText(QPointF(x + (room - advanceOf(glyph)) / 2, y + m_ascent), glyph);
+        if (!QChar::isSurrogate(cell.unit)) {
+            const Glyph& glyph = glyphOf(cell.unit, cell.cells);
+            if (glyph.index != 0) {
+                m_runGlyphs[k].append(glyph.index);
+                m_runPositions[k].append(QPointF(x + glyph.offset, y + m_ascent));
+                continue;
+            }
         }
-        ++i;
+        QString text(QChar(cell.unit));
+        if (QChar::isHighSurrogate(cell.unit) && i + 1 < m_drawn.size()
+            && QChar::isLowSurrogate(m_drawn[i + 1].unit))
+            text.append(QChar(m_drawn[i + 1].unit));
+        painter.setPen(colors[k]);
+        painter.drawText(QPointF(x + (cell.cells * m_cellWidth - advanceOf(text)) / 2, y + m_ascent), text);
     }
+    for (int k = 0; k < 2; ++k) {
+        if (m_runGlyphs[k].isEmpty())
+            continue;
+        QGlyphRun run;
+        run.setRawFont(m_rawFont);
+        run.setGlyphIndexes(m_runGlyphs[k]);
+        run.setPositions(m_runPositions[k]);
+        painter.setPen(colors[k]);
+        painter.drawGlyphRun(QPointF(0, 0), run);
+    }
+}
+
+const CRecvView::Glyph& CRecvView::glyphOf(char16_t unit, int cells)
+{
+    Glyph& glyph = m_glyphs[unit];
+    if (!glyph.known) {
+        glyph.known = true;
+        const QChar c(unit);
+        if (m_rawFont.isValid() && m_rawFont.supportsCharacter(c)) {
+            const QList<quint32> indexes = m_rawFont.glyphIndexesForString(QString(c));
+            if (!indexes.isEmpty() && indexes.front() != 0) {
+                glyph.index = indexes.front();
+                const qreal advance = m_rawFont.advancesForGlyphIndexes(indexes).value(0).x();
+                glyph.offset = float((cells * m_cellWidth - advance) / 2);
+            }
+        }
+    }
+    return glyph;
 }
 
 } // namespace quillon

@@ -18,7 +18,9 @@
 #include "RecvWrap.h"
 
 #include <QAbstractScrollArea>
+#include <QGlyphRun>
 #include <QHash>
+#include <QRawFont>
 #include <QString>
 #include <QTimer>
 
@@ -94,6 +96,14 @@ private:
     void copySelectionToPrimary();
     void paintCells(class QPainter& painter);
     qreal advanceOf(const QString& glyph);
+    // The font's glyph for a BMP unit and where it sits in its cells; glyph 0
+    // when the font lacks it (drawn through font fallback instead).
+    struct Glyph {
+        quint32 index = 0;
+        float offset = 0;
+        bool known = false;
+    };
+    const Glyph& glyphOf(char16_t unit, int cells);
 
     RecvBuffer m_buffer;
     CellWidths m_widths;
@@ -108,6 +118,10 @@ private:
     QTimer m_repaintTimer;
     std::vector<DrawnCell> m_drawn;   // reused by every paint
     QHash<QString, qreal> m_advances;
+    QRawFont m_rawFont;
+    std::vector<Glyph> m_glyphs;   // by BMP unit, filled as units are drawn
+    QList<quint32> m_runGlyphs[2];   // plain, selected; reused by every paint
+    QList<QPointF> m_runPositions[2];
 };
 
 } // namespace quillon
