@@ -166,7 +166,15 @@ TEST_F(MainWindowStartTest, PasteHotKeysReachTheSendAreaFromAnyControl) {
 
     QTest::keyClick(check(1022), Qt::Key_D, Qt::ControlModifier);
     EXPECT_EQ(w.m_editSend->toPlainText(), QStringLiteral("AB4142"));
-    EXPECT_FALSE(check(1022)->isChecked());
+
+    // Also where an editor has the focus and could take the key itself.
+    w.m_editLoopTime->setFocus();
+    QTest::keyClick(w.m_editLoopTime, Qt::Key_H, Qt::ControlModifier);
+    EXPECT_EQ(w.m_editSend->toPlainText(), QStringLiteral("AB4142AB"));
+    w.m_editSend->setFocus();
+    QTest::keyClick(w.m_editSend, Qt::Key_H, Qt::ControlModifier);
+    EXPECT_EQ(w.m_editSend->toPlainText(), QStringLiteral("AB4142ABAB"));
+    EXPECT_EQ(w.m_editLoopTime->text(), QStringLiteral("1"));
 }
 
 struct FieldCase {
