@@ -126,6 +126,13 @@ void run(const char* name, const std::vector<QString>& reads, const QString& fil
                     atZero > 0 ? f.medianMs / atZero : 1.0, f.worstMs, f.cpuMs, rssKiB() / 1024);
         std::fflush(stdout);
     }
+    // A change of width wraps everything again, once.
+    QElapsedTimer clock;
+    clock.start();
+    view.resize(700, 600);
+    view.viewport()->repaint();
+    std::printf("%-4s %9lld shown | resize to another width (rewrap + repaint) %.1f ms\n", name,
+                static_cast<long long>(view.textLength()), clock.nsecsElapsed() / 1e6);
 }
 
 } // namespace

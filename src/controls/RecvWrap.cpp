@@ -38,6 +38,17 @@ WrapState afterNarrowRun(const WrapState& st, qint64 n, int columns)
 
 } // namespace
 
+struct RecvWrap::NoMarks {
+    static constexpr bool kRecords = false;
+    void operator()(qint64, const WrapState&) const {}
+};
+
+struct RecvWrap::RecordMarks {
+    static constexpr bool kRecords = true;
+    RecvWrap* wrap;
+    void operator()(qint64 offset, const WrapState& st) const { wrap->pushMark(offset, st); }
+};
+
 RecvWrap::RecvWrap(const RecvBuffer& buffer, const CellWidths& widths)
     : m_buffer(buffer), m_widths(widths)
 {
@@ -62,7 +73,7 @@ void RecvWrap::rewrap()
 
 void RecvWrap::extend()
 {
-    advance(m_endOffset, m_buffer.end(), m_end, true);
+    advance(m_endOffset, m_buffer.end(), m_end, RecordMarks{this});
     m_endOffset = m_buffer.end();
 }
 
@@ -93,23 +104,8 @@ void RecvWrap::pushMark(qint64 offset, const WrapState& st)
         m_marks.push_back(st);
 }
 
-void RecvWrap::advance(qint64 from, qint64 to, WrapState& st, bool record)
-{
-    if (record)
-        advanceImpl<true>(from, to, st);
-    else
-        advanceImpl<false>(from, to, st);
-}
-
-void RecvWrap::advanceQuiet(qint64 from, qint64 to, WrapState& st) const
-{
-    // Recording is the only thing that writes members; without it the scan
-    // only reads.
-    const_cast<RecvWrap*>(this)->advanceImpl<false>(from, to, st);
-}
-
-template <bool Record>
-void RecvWrap::advanceImpl(qint64 from, qint64 to, WrapState& st)
+template <class Marks>
+void RecvWrap::advance(qint64 from, qint64 to, WrapState& st, Marks marks) const
 {
     const int columns = m_columns;
     m_buffer.forEachSpan(from, to, [&](const RecvBuffer::Span& span) {
@@ -123,25 +119,25 @@ void RecvWrap::advanceImpl(qint64 from, qint64 to, WrapState& st)
                     ++j;
                 if (j > i) {
                     if (st.col > columns) {   // a wide unit overflowed a narrow row
-                        if constexpr (Record) {
+                        if constexpr (Marks::kRecords) {
                             if ((span.offset + i) % kMarkStep == 0)
-                                pushMark(span.offset + i, st);
+                                marks(span.offset + i, st);
                         }
                         stepGlyph(st, 1, columns);
                         ++i;
                     }
-                    if constexpr (Record) {
+                    if constexpr (Marks::kRecords) {
                         const qint64 runStart = span.offset + i;
                         qint64 mark = (runStart + kMarkStep - 1) / kMarkStep * kMarkStep;
                         for (; mark < span.offset + j; mark += kMarkStep)
-                            pushMark(mark, afterNarrowRun(st, mark - runStart, columns));
+                            marks(mark, afterNarrowRun(st, mark - runStart, columns));
                     }
                     st = afterNarrowRun(st, j - i, columns);
                 }
                 if (j < span.size) {
-                    if constexpr (Record) {
+                    if constexpr (Marks::kRecords) {
                         if ((span.offset + j) % kMarkStep == 0)
-                            pushMark(span.offset + j, st);
+                            marks(span.offset + j, st);
                     }
                     stepBreak(st, char16_t(span.latin1[j]));
                     ++j;
@@ -152,9 +148,9 @@ void RecvWrap::advanceImpl(qint64 from, qint64 to, WrapState& st)
         }
         for (; i < span.size; ++i) {
             const char16_t c = span.utf16[i];
-            if constexpr (Record) {
+            if constexpr (Marks::kRecords) {
                 if ((span.offset + i) % kMarkStep == 0)
-                    pushMark(span.offset + i, st);
+                    marks(span.offset + i, st);
             }
             if (c == u'\r' || c == u'\n')
                 stepBreak(st, c);
@@ -174,7 +170,7 @@ RecvWrap::Position RecvWrap::positionOf(qint64 offset) const
         p.offset = markOffset(std::size_t(index));
         p.state = m_marks[std::size_t(index)];
     }
-    advanceQuiet(p.offset, offset, p.state);
+    advance(p.offset, offset, p.state, NoMarks{});
     p.offset = offset;
     return p;
 }

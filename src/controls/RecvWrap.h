@@ -89,11 +89,12 @@ public:
     }
 
 private:
-    // Advances `st` over [from, to); records marks when `record`.
-    void advance(qint64 from, qint64 to, WrapState& st, bool record);
-    void advanceQuiet(qint64 from, qint64 to, WrapState& st) const;
-    template <bool Record>
-    void advanceImpl(qint64 from, qint64 to, WrapState& st);
+    struct NoMarks;
+    struct RecordMarks;
+    // Advances `st` over [from, to), handing `marks` the state at every
+    // kMarkStep-th offset on the way.
+    template <class Marks>
+    void advance(qint64 from, qint64 to, WrapState& st, Marks marks) const;
     void pushMark(qint64 offset, const WrapState& st);
     qint64 markOffset(std::size_t index) const { return (m_firstMark + qint64(index)) * kMarkStep; }
 
