@@ -77,6 +77,14 @@ TEST_F(PortGroupTest, OpensAndClosesThePort) {
     EXPECT_TRUE(prompter.messages.empty());
 }
 
+TEST_F(PortGroupTest, ClosingTheWindowWithThePortOpenReleasesIt) {
+    clickOpen();
+    expectOpen();
+    EXPECT_TRUE(dlg->close());
+    dlg.reset();
+    EXPECT_TRUE(portFree());
+}
+
 TEST_F(PortGroupTest, OpenFailsWhenThePortVanishedAfterListing) {
     tree.removeLink("ttyV0");
     clickOpen();
