@@ -225,7 +225,7 @@ void CHexEdit::keyPressEvent(QKeyEvent* event)
         } else if (isTypedKey(event)) {
             typeHex(event->text());
         } else if (isShortcutKey(event) && isRunDeletion(event)) {
-            // dropped
+            // Dropped: deleting words or lines would tear the triplets apart.
         } else {
             QPlainTextEdit::keyPressEvent(event);   // movement, copy, undo, select all
             return;
