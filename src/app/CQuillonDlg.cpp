@@ -10,6 +10,7 @@
 #include "TemplateComboBox.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -133,13 +134,14 @@ bool CQuillonDlg::OnInitDialog() {
     m_editRecvCount->setText(QStringLiteral("接收：0"));
 
     installHotKeys();
+    installSendKeys();
 
     checkBox(IDC_CHK_LINE_BREAK)->setChecked(true);
     checkBox(IDC_CHK_STD_BAUD)->setChecked(true);
     OnBnClickedStandardBaud();
 
-    // Last, once every member they read has its starting value: the receive
-    // worker, then the send worker (StartWorkers).
+    // Last, once every member they read has its starting value.
+    StartWorkers();
 
     return true;
 }
@@ -156,6 +158,19 @@ void CQuillonDlg::installHotKeys() {
         auto* shortcut = new QShortcut(QKeySequence(key), m_editSend);
         shortcut->setContext(Qt::WindowShortcut);
         connect(shortcut, &QShortcut::activated, m_editSend, [edit = m_editSend, hotKey = id] { edit->OnHotKey(hotKey); });
+    }
+}
+
+void CQuillonDlg::installSendKeys() {
+    // The shortcut map sees a key before the focused control does, so the
+    // send area inserts no line break for Ctrl+Enter. Qt does not tell the
+    // two Ctrl keys apart, so either one serves. The keypad's Enter is its
+    // own key.
+    for (const QKeyCombination key : {Qt::CTRL | Qt::Key_Return, Qt::CTRL | Qt::Key_Enter,
+                                      QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Enter)}) {
+        auto* shortcut = new QShortcut(QKeySequence(key), this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, &CQuillonDlg::OnBnClickedSend);
     }
 }
 
@@ -176,20 +191,40 @@ void CQuillonDlg::done(int result) {
 bool CQuillonDlg::DestroyWindow() {
     if (m_bDestroyed) return true;
     m_bDestroyed = true;
-    StopWorkers();
     // Timer 1 ends with the window.
     m_timerResend.stop();
     m_bLoopSending = false;
+    StopWorkers();
     return true;
 }
 
+void CQuillonDlg::StartWorkers() {
+    // Each sets its run flag before its thread exists, so a close that comes
+    // first still ends it.
+    m_hRecvThread.start();
+    m_hSendThread.start();
+}
+
 void CQuillonDlg::StopWorkers() {
-    // Cleared and signalled before any control goes away. Waiting for the
-    // threads to end, while still serving the requests they make of the
-    // window, belongs here too once the workers run.
-    m_bRecvThreadRun = false;
-    m_bSendThreadRun = false;
+    // A worker may be waiting for a request that only this thread can run.
+    // Refusing them from now on, queued ones included, lets it finish its pass
+    // at once with "nothing to do".
+    m_requests.refuse();
+    m_hRecvThread.requestStop();
+    m_hSendThread.requestStop();
     m_wake.notify();
+    // A write the line does not take (a device that reads nothing) would
+    // hold the send worker for ever; closing the port ends it. The system
+    // would close the port at process end anyway.
+    m_hComm.close();
+    m_bPortOpen = false;
+    m_bRecvEnable = false;
+    // The loop of WorkerThread.h: never a plain join while a worker could
+    // still be waiting on this thread.
+    while (!m_hRecvThread.waitFinished(2) || !m_hSendThread.waitFinished(2))
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    m_hRecvThread.join();
+    m_hSendThread.join();
 }
 
 QCheckBox* CQuillonDlg::checkBox(int id) const {

@@ -3,16 +3,24 @@
 // workers, and the handlers of its controls. The handlers live in files by
 // concern: CQuillonDlg.cpp (construction, initialisation, shutdown),
 // CQuillonDlg_map.cpp (the handler connections), CQuillonDlg_port.cpp (the
-// port group), CQuillonDlg_options.cpp, CQuillonDlg_send.cpp.
+// port group), CQuillonDlg_options.cpp, CQuillonDlg_send.cpp (send commands
+// and automatic resend), CQuillonDlg_workers.cpp (what the workers ask of the
+// window).
 #include "CAddBytes.h"
+#include "Cp936.h"
 #include "DialogBuilder.h"
 #include "LinkState.h"
+#include "RecvFile.h"
+#include "RecvWorker.h"
+#include "SendWorker.h"
+#include "WindowRequests.h"
 
 #include <QDialog>
 #include <QIcon>
 #include <QString>
 #include <QTimer>
 #include <string>
+#include <string_view>
 
 class QCheckBox;
 class QCloseEvent;
@@ -48,8 +56,9 @@ public:
 
     QWidget* GetDlgItem(int id) const { return dlgItem(this, id); }
 
-    // Stops the workers; the controls go with the window object. Runs once,
-    // when the window closes or at the latest when the object is destroyed.
+    // Stops the workers and waits for them; the controls go with the window
+    // object. Runs once, when the window closes or at the latest when the
+    // object is destroyed.
     bool DestroyWindow();
 
     CAddBytes m_dlgAddBytes;
@@ -58,6 +67,8 @@ public:
     QString m_strRecvFile;
     qint64 m_timeSendFile = 0;
     QIcon m_hIcon;
+    // Open for writing while check box 1059 is ticked; both workers write it.
+    RecvFile m_fileRecv;
 
     CRecvView* m_editRecv = nullptr;
     CHexEdit* m_editSend = nullptr;
@@ -91,17 +102,41 @@ protected:
     void OnEnChangeCustomBaud();
     bool ApplyLineSettings();
 
-    // Options.
+    // Options and counters.
     void OnEnChangeAddrDec();
+    void OnBnClickedHexDisplay();
+    void OnNMClickResetSendCount();
+    void OnNMClickResetRecvCount();
+    void OnNMClickResetAllCounts();
 
-    // Automatic resend.
+    // Send commands and automatic resend.
+    void OnBnClickedSend();
     void OnEnChangeLoopTime();
     void OnTimer();
 
+    // Timer 1: each tick of automatic resend requests one send.
+    QTimer m_timerResend;
+
 private:
+    // The workers' requests (WorkerWindow.h), run on the window thread by
+    // WindowRequests; CQuillonDlg_workers.cpp.
+    friend class WindowRequests;
+    void ShowRecvCount();
+    void ShowSendCount();
+    bool AppendRecv(std::string_view cp936Bytes, RecvAppend how);
+    SendChecks ReadSendChecks();
+    SendPayload TakePayload();
+    void SetSendButtonEnabled(bool enabled);
+    void ClearSendArea();
+    void ReportRecvFileError(int error);
+
     ControlFactories controlFactories();
     void installHotKeys();
+    // Ctrl+Enter (either Ctrl key, main or keypad Enter) from every control.
+    void installSendKeys();
+    void StartWorkers();
     void StopWorkers();
+    void StopLoopSending();
     // Writes the four line settings to `device`; shows the refusal.
     bool writeLineSettings(SerialDevice& device);
     void closePort();
@@ -113,10 +148,16 @@ private:
     QPushButton* button(int id) const;
 
     PortRoots m_roots;
-    // Timer 1: each tick of automatic resend requests one send.
-    QTimer m_timerResend;
     bool m_bCreated = false;
     bool m_bDestroyed = false;
+
+    WindowRequests m_requests{*this};
+    // Received text becomes the receive area's Unicode here; window thread.
+    Cp936Decoder m_recvDecoder;
+    // The two worker threads. Last, so that they have ended before anything
+    // they use goes.
+    RecvWorker m_hRecvThread{*this, m_requests, m_fileRecv};
+    SendWorker m_hSendThread{*this, m_requests, m_fileRecv};
 };
 
 }  // namespace quillon

@@ -6,6 +6,7 @@
 #include "TemplateComboBox.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -24,7 +25,17 @@ void CQuillonDlg::ConnectMessageMap() {
     connect(checkBox(IDC_CHK_STD_BAUD), &QCheckBox::clicked, this, &CQuillonDlg::OnBnClickedStandardBaud);
     connect(lineEdit(IDC_EDIT_BAUD), &QLineEdit::textChanged, this, &CQuillonDlg::OnEnChangeCustomBaud);
     connect(checkBox(IDC_CHK_STOP_RECV), &QCheckBox::clicked, this, &CQuillonDlg::OnBnClickedStopReceive);
+    connect(checkBox(IDC_CHK_HEX_DISPLAY), &QCheckBox::clicked, this, &CQuillonDlg::OnBnClickedHexDisplay);
     connect(m_editAddrDec, &QLineEdit::textChanged, this, &CQuillonDlg::OnEnChangeAddrDec);
+    // A link control reports a click on its link.
+    const std::pair<int, void (CQuillonDlg::*)()> links[] = {
+        {IDC_LINK_RESET_SEND, &CQuillonDlg::OnNMClickResetSendCount},
+        {IDC_LINK_RESET_RECV, &CQuillonDlg::OnNMClickResetRecvCount},
+        {IDC_LINK_RESET_ALL, &CQuillonDlg::OnNMClickResetAllCounts},
+    };
+    for (const auto& [id, handler] : links)
+        connect(qobject_cast<QLabel*>(GetDlgItem(id)), &QLabel::linkActivated, this, handler);
+    connect(m_btnSend, &QPushButton::clicked, this, &CQuillonDlg::OnBnClickedSend);
     connect(m_editLoopTime, &QLineEdit::textChanged, this, &CQuillonDlg::OnEnChangeLoopTime);
 }
 

@@ -7,6 +7,7 @@
 #include "Resource.h"
 #include "SerialDevice.h"
 #include "TemplateComboBox.h"
+#include "WindowTexts.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -18,8 +19,6 @@ namespace {
 
 const QString kCaptionOpen = QStringLiteral("打开串口");
 const QString kCaptionClose = QStringLiteral("关闭串口");
-const QString kCaptionSend = QStringLiteral("发送CTRL+ENTER");
-const QString kTitleError = QStringLiteral("错误");
 
 void showError(QWidget* owner, const QString& text) {
     Prompter::instance().message(owner, text, kTitleError, Prompter::Ok);

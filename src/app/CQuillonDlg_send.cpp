@@ -1,11 +1,60 @@
-// Automatic resend: the period field and timer 1.
+// Send commands and automatic resend: the send button (and Ctrl+Enter), the
+// period field and timer 1. None of them sends anything: they set the
+// request that the send worker takes, and wake it.
 #include "CQuillonDlg.h"
 
+#include "CHexEdit.h"
 #include "FieldRules.h"
+#include "Prompter.h"
+#include "WindowTexts.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
+#include <QPushButton>
 
 namespace quillon {
+
+void CQuillonDlg::OnBnClickedSend() {
+    // Disabled while the port is closed and while a one-shot send is being
+    // written: Ctrl+Enter and Enter then do nothing either.
+    if (!m_btnSend->isEnabled()) return;
+
+    // The caption tells the two states of automatic resend apart.
+    if (m_btnSend->text() == kCaptionStopSend) {
+        StopLoopSending();
+        return;
+    }
+
+    if (m_editSend->document()->isEmpty()) {
+        Prompter::instance().message(this, QStringLiteral("请输入数据再发送"), kTitleError, Prompter::Ok);
+        m_editSend->setFocus();
+        return;
+    }
+
+    // Data source (check box 1058): here, before anything is requested, the
+    // file is opened and, when it changed on disk since it was loaded,
+    // offered for reloading into the send area.
+
+    if (m_chkLoopSend->isChecked()) {
+        // The first send comes with the first tick, one period from now.
+        m_btnSend->setText(kCaptionStopSend);
+        m_bLoopSending = true;
+        m_timerResend.start(m_nLoopInterval);
+        return;
+    }
+
+    m_bSendRequest = true;
+    m_wake.notify();
+}
+
+void CQuillonDlg::StopLoopSending() {
+    // A request still pending is dropped with the timer.
+    m_bSendRequest = false;
+    m_wake.notify();
+    m_btnSend->setText(kCaptionSend);
+    m_timerResend.stop();
+    m_bLoopSending = false;
+}
 
 void CQuillonDlg::OnEnChangeLoopTime() {
     const LoopTime normal = normaliseLoopTime(m_editLoopTime->text());
@@ -20,6 +69,8 @@ void CQuillonDlg::OnEnChangeLoopTime() {
 }
 
 void CQuillonDlg::OnTimer() {
+    // A flag, not a count: ticks that come while a message is being written
+    // merge into one request, so a slow line builds no backlog.
     m_bSendRequest = true;
     m_wake.notify();
 }

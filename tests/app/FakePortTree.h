@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
+#include <poll.h>
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
@@ -43,6 +44,25 @@ public:
         const auto it = m_masters.find(name);
         return it != m_masters.end() &&
                ::write(it->second, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    }
+    // What the device side has received since the last call, without waiting.
+    std::string readFromPeer(const std::string& name) {
+        std::string got;
+        const auto it = m_masters.find(name);
+        if (it == m_masters.end()) return got;
+        pollfd p{it->second, POLLIN, 0};
+        char buf[4096];
+        while (::poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0) {
+            const ssize_t r = ::read(it->second, buf, sizeof buf);
+            if (r <= 0) break;
+            got.append(buf, static_cast<std::size_t>(r));
+        }
+        return got;
+    }
+    // The device side's descriptor (blocking), for writers of their own.
+    int peerFd(const std::string& name) const {
+        const auto it = m_masters.find(name);
+        return it == m_masters.end() ? -1 : it->second;
     }
     // The port vanishes from /dev; its pseudo-terminal stays.
     void removeLink(const std::string& name) { std::filesystem::remove(m_root / "dev" / name); }

@@ -1,5 +1,6 @@
 #include "MainWindowTestSupport.h"
 #include "SerialDevice.h"
+#include "WaitFor.h"
 
 #include <QTest>
 
@@ -70,7 +71,9 @@ TEST_F(PortGroupTest, OpensAndClosesThePort) {
     EXPECT_FALSE(dlg->m_bRecvEnable);
     EXPECT_FALSE(dlg->m_bLoopSending);
     EXPECT_EQ(button(1018)->text(), QStringLiteral("发送CTRL+ENTER"));
-    EXPECT_TRUE(portFree());
+    // The descriptor closes once the receive worker, woken by the close,
+    // has let go of the port.
+    EXPECT_TRUE(waitFor([&] { return portFree(); }));
 
     clickOpen();
     expectOpen();

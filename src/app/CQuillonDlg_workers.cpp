@@ -1,0 +1,106 @@
+// What the receive and send workers ask of the main window (WorkerWindow.h).
+// WindowRequests runs each of these on the window thread while the worker
+// waits, so they may touch the controls like any handler.
+#include "CQuillonDlg.h"
+
+#include "AreaText.h"
+#include "CHexEdit.h"
+#include "CRecvView.h"
+#include "Prompter.h"
+#include "Resource.h"
+#include "TemplateComboBox.h"
+#include "WindowTexts.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextCursor>
+#include <algorithm>
+
+namespace quillon {
+namespace {
+
+// In text display the receive area is emptied before an append once it holds
+// more than this many characters.
+constexpr qsizetype kRecvTextLimit = 20000;
+
+}  // namespace
+
+void CQuillonDlg::ShowRecvCount() {
+    // Read here rather than passed by the worker: a reset that came between
+    // the worker's addition and this request is never undone on screen.
+    m_editRecvCount->setText(QStringLiteral("接收：%1").arg(m_nRecvCount.load()));
+}
+
+void CQuillonDlg::ShowSendCount() {
+    m_editSendCount->setText(QStringLiteral("发送：%1").arg(m_nSendCount.load()));
+}
+
+bool CQuillonDlg::AppendRecv(std::string_view cp936Bytes, RecvAppend how) {
+    if (how == RecvAppend::Text && m_editRecv->textLength() > kRecvTextLimit) m_editRecv->clearText();
+
+    // Hex byte text, line breaks and most received text are ASCII, which code
+    // page 936 shares; only the rest goes through the decoder. The receive
+    // worker never ends a text with half a character, except when a zero
+    // byte in a trail position cut it short; flush() shows that lead byte as
+    // U+FFFD instead of carrying it into the next append.
+    QString text;
+    if (std::all_of(cp936Bytes.begin(), cp936Bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        text = QString::fromLatin1(cp936Bytes.data(), static_cast<qsizetype>(cp936Bytes.size()));
+    } else {
+        std::u16string units = m_recvDecoder.decode(cp936Bytes);
+        units += m_recvDecoder.flush();
+        text = QString::fromUtf16(units.data(), static_cast<qsizetype>(units.size()));
+    }
+    // The view appends at the end, leaves the user's selection alone and
+    // follows the end; nothing of it can be undone. Being on the window
+    // thread, the append needs no disabling of the area against the user.
+    m_editRecv->appendText(text);
+    return m_chkRecvFile->isChecked();
+}
+
+SendChecks CQuillonDlg::ReadSendChecks() {
+    SendChecks checks;
+    checks.lineBreakDisplay = checkBox(IDC_CHK_LINE_BREAK)->isChecked();
+    checks.stopReceiving = checkBox(IDC_CHK_STOP_RECV)->isChecked();
+    checks.hexDisplay = checkBox(IDC_CHK_HEX_DISPLAY)->isChecked();
+    checks.recvAreaHasText = m_editRecv->textLength() > 0;
+    checks.addressMode = comboBox(IDC_CB_MULTI)->currentIndex() == 1;
+    checks.autoResend = m_chkLoopSend->isChecked();
+    checks.appendBytes = checkBox(IDC_CHK_APPEND)->isChecked();
+    checks.clearAfterSend = checkBox(IDC_CHK_CLEAR_AFTER_SEND)->isChecked();
+    checks.appendType = m_dlgAddBytes.m_nAppendType.load();
+    checks.appendByte = m_dlgAddBytes.m_byAppendByte.load();
+    return checks;
+}
+
+SendPayload CQuillonDlg::TakePayload() {
+    // The edit holds a line break as one LF; on the wire it is CR LF, as the
+    // platform's edit control holds it. The text and the hex input flag are
+    // taken in one go, so a switch of hex input falls wholly before or after.
+    return {areaTextToCp936(m_editSend->toPlainText()), m_bHexSend.load()};
+}
+
+void CQuillonDlg::SetSendButtonEnabled(bool enabled) {
+    // A send that ends after the port was closed must not bring back a send
+    // button that the close disabled.
+    m_btnSend->setEnabled(enabled && m_bPortOpen);
+}
+
+void CQuillonDlg::ClearSendArea() {
+    // Select all and replace by nothing, without undo: the clearing leaves no
+    // step to undo, and nothing from before it either.
+    const bool undo = m_editSend->isUndoRedoEnabled();
+    m_editSend->setUndoRedoEnabled(false);
+    QTextCursor cursor(m_editSend->document());
+    cursor.select(QTextCursor::Document);
+    cursor.removeSelectedText();
+    m_editSend->setUndoRedoEnabled(undo);
+}
+
+void CQuillonDlg::ReportRecvFileError(int error) {
+    Prompter::instance().message(this, QStringLiteral("接收文件写入错误:") + QString::number(error), kTitleError,
+                                 Prompter::Ok);
+}
+
+}  // namespace quillon

@@ -1,0 +1,77 @@
+#pragma once
+// The main window, shown and active, with its port open on a pseudo-terminal
+// whose other end the test plays as the device. The workers run for real, so
+// everything they ask of the window needs the window thread: waits pump
+// events (waitFor) rather than block.
+#include "CHexEdit.h"
+#include "CQuillonDlg.h"
+#include "CRecvView.h"
+#include "FakePortTree.h"
+#include "RecordingPrompter.h"
+#include "TemplateComboBox.h"
+#include "WaitFor.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace quillon::test {
+
+// Timer 1 is the window's own; tests count its ticks.
+class ObservedDlg : public CQuillonDlg {
+public:
+    using CQuillonDlg::CQuillonDlg;
+    using CQuillonDlg::m_timerResend;
+};
+
+class OpenPortTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tree.addPty("ttyV0");
+        dlg = std::make_unique<ObservedDlg>(tree.roots());
+        dlg->Create();
+        dlg->show();
+        dlg->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
+        QTest::mouseClick(button(1000), Qt::LeftButton);
+        ASSERT_TRUE(dlg->m_bPortOpen);
+    }
+
+    QWidget* item(int id) const { return dlg->GetDlgItem(id); }
+    TemplateComboBox* combo(int id) const { return qobject_cast<TemplateComboBox*>(item(id)); }
+    QCheckBox* check(int id) const { return qobject_cast<QCheckBox*>(item(id)); }
+    QLineEdit* edit(int id) const { return qobject_cast<QLineEdit*>(item(id)); }
+    QPushButton* button(int id) const { return qobject_cast<QPushButton*>(item(id)); }
+    static QString str(const char* utf8) { return QString::fromUtf8(utf8); }
+
+    QString recvArea() const { return dlg->m_editRecv->toPlainText(); }
+    QString recvCount() const { return edit(1053)->text(); }
+    QString sendCount() const { return edit(1050)->text(); }
+
+    void deviceSends(const std::string& bytes) { ASSERT_TRUE(tree.writeToPeer("ttyV0", bytes)); }
+    // Pumps until the device has received at least n bytes in all (`received`).
+    bool deviceReceives(std::size_t n) {
+        return waitFor([&] {
+            received += tree.readFromPeer("ttyV0");
+            return received.size() >= n;
+        });
+    }
+    // Pumps until the send worker has finished its message: the request is
+    // taken and the send button, disabled during a one-shot send, is back.
+    bool sendDone() {
+        return waitFor([&] { return !dlg->m_bSendRequest && button(1018)->isEnabled(); });
+    }
+    void ctrlEnter(QWidget* on) { QTest::keyClick(on, Qt::Key_Return, Qt::ControlModifier); }
+
+    RecordingPrompter prompter;
+    FakePortTree tree;
+    std::unique_ptr<ObservedDlg> dlg;
+    std::string received;
+};
+
+}  // namespace quillon::test

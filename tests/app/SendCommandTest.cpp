@@ -1,0 +1,260 @@
+// The send command from the button and the keyboard, automatic resend, and
+// what the send worker asks of the window.
+#include "OpenPortFixture.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+namespace quillon::test {
+namespace {
+
+using SendCommandTest = OpenPortTest;
+
+struct SendKey {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+};
+
+TEST_F(SendCommandTest, CtrlEnterSendsFromEveryControl) {
+    const SendKey keys[] = {{"Ctrl+Return", Qt::Key_Return, Qt::ControlModifier},
+                            {"Ctrl+keypad Enter", Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier}};
+    dlg->m_editSend->setPlainText(QStringLiteral("X"));
+    std::size_t sends = 0;
+    for (int id : {1014, 1001, 1022, 1068, 1040, 1007, 1018, 1000}) {
+        for (const SendKey& k : keys) {
+            QWidget* control = item(id);
+            control->setFocus();
+            QTest::keyClick(control, k.key, k.modifiers);
+            EXPECT_TRUE(dlg->m_bSendRequest) << id << " " << k.name;
+            ASSERT_TRUE(deviceReceives(++sends)) << id << " " << k.name;
+            ASSERT_TRUE(sendDone()) << id << " " << k.name;
+        }
+    }
+    EXPECT_EQ(received, std::string(sends, 'X'));
+    // The send area took none of the keys as a line break.
+    EXPECT_EQ(dlg->m_editSend->toPlainText(), QStringLiteral("X"));
+    EXPECT_TRUE(prompter.messages.empty());
+}
+
+TEST_F(SendCommandTest, PlainEnterBreaksTheLineInTheSendAreaAndPressesSendElsewhere) {
+    dlg->m_editSend->setPlainText(QStringLiteral("A"));
+    dlg->m_editSend->moveCursor(QTextCursor::End);
+    dlg->m_editSend->setFocus();
+    QTest::keyClick(dlg->m_editSend, Qt::Key_Return);
+    QTest::keyClicks(dlg->m_editSend, QStringLiteral("B"));
+    // No request was made: the worker cannot have taken one, as it needs
+    // this thread to read the window first.
+    EXPECT_FALSE(dlg->m_bSendRequest);
+    EXPECT_EQ(dlg->m_editSend->toPlainText(), QStringLiteral("A\nB"));
+
+    // On a check box Enter presses the default button; the line break goes
+    // out as CR LF.
+    check(1022)->setFocus();
+    QTest::keyClick(check(1022), Qt::Key_Return);
+    EXPECT_TRUE(dlg->m_bSendRequest);
+    EXPECT_FALSE(check(1022)->isChecked());
+    ASSERT_TRUE(deviceReceives(4));
+    EXPECT_EQ(received, "A\r\nB");
+}
+
+TEST_F(SendCommandTest, EscapeNeverClosesTheWindow) {
+    for (int id : {1014, 1001, 1022, 1068, 1018}) {
+        item(id)->setFocus();
+        QTest::keyClick(item(id), Qt::Key_Escape);
+        EXPECT_TRUE(dlg->isVisible()) << id;
+    }
+    QTest::keyClick(dlg.get(), Qt::Key_Escape);
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_TRUE(dlg->m_bPortOpen);
+}
+
+TEST_F(SendCommandTest, CtrlEnterWithThePortClosedDoesNothing) {
+    dlg->m_editSend->setPlainText(QStringLiteral("X"));
+    QTest::mouseClick(button(1000), Qt::LeftButton);
+    ASSERT_FALSE(dlg->m_bPortOpen);
+    EXPECT_FALSE(button(1018)->isEnabled());
+    ctrlEnter(dlg->m_editSend);
+    QTest::keyClick(check(1022), Qt::Key_Return);
+    EXPECT_FALSE(dlg->m_bSendRequest);
+    EXPECT_TRUE(prompter.messages.empty());
+    EXPECT_EQ(dlg->m_editSend->toPlainText(), QStringLiteral("X"));
+}
+
+TEST_F(SendCommandTest, AnEmptySendAreaAsksForDataAndTakesTheFocus) {
+    check(1022)->setFocus();
+    ASSERT_TRUE(waitFor([&] { return check(1022)->hasFocus(); }));
+    ctrlEnter(check(1022));
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(prompter.messages[0].text, str("请输入数据再发送"));
+    EXPECT_EQ(prompter.messages[0].title, str("错误"));
+    EXPECT_EQ(prompter.messages[0].buttons, Prompter::Ok);
+    EXPECT_FALSE(dlg->m_bSendRequest);
+    EXPECT_TRUE(waitFor([&] { return dlg->m_editSend->hasFocus(); }));
+}
+
+TEST_F(SendCommandTest, AOneShotSendDisablesTheButtonWhileItIsWritten) {
+    QStringList states;
+    dlg->m_editSend->setPlainText(QStringLiteral("hi"));
+    // The send button's enabled state each time the worker sets it.
+    class EnabledLog : public QObject {
+    public:
+        QStringList* log;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::EnabledChange)
+                *log << (static_cast<QWidget*>(o)->isEnabled() ? QStringLiteral("on") : QStringLiteral("off"));
+            return false;
+        }
+    } filter;
+    filter.log = &states;
+    button(1018)->installEventFilter(&filter);
+    QTest::mouseClick(button(1018), Qt::LeftButton);
+    ASSERT_TRUE(deviceReceives(2));
+    ASSERT_TRUE(sendDone());
+    button(1018)->removeEventFilter(&filter);
+    EXPECT_EQ(states, (QStringList{QStringLiteral("off"), QStringLiteral("on")}));
+    EXPECT_EQ(received, "hi");
+}
+
+TEST_F(SendCommandTest, ClearAfterSendingEmptiesTheSendArea) {
+    check(1049)->setChecked(true);
+    dlg->m_editSend->setPlainText(QStringLiteral("中A"));
+    ctrlEnter(dlg->m_editSend);
+    ASSERT_TRUE(deviceReceives(3));
+    EXPECT_EQ(received, "\xD6\xD0" "A");
+    ASSERT_TRUE(waitFor([&] { return dlg->m_editSend->document()->isEmpty(); }));
+    EXPECT_FALSE(dlg->m_editSend->document()->isUndoAvailable());
+}
+
+TEST_F(SendCommandTest, HexInputSendsTheBytesItsTextHolds) {
+    dlg->m_editSend->setPlainText(QStringLiteral("01 02 0A "));
+    dlg->m_bHexSend = true;
+    ctrlEnter(dlg->m_editSend);
+    ASSERT_TRUE(deviceReceives(3));
+    EXPECT_EQ(received, std::string("\x01\x02\x0A", 3));
+}
+
+TEST_F(SendCommandTest, AutomaticResendSendsEveryPeriodUntilStopped) {
+    dlg->m_editSend->setPlainText(QStringLiteral("AT"));
+    check(1032)->setChecked(true);
+    QTest::mouseClick(button(1018), Qt::LeftButton);
+    EXPECT_EQ(button(1018)->text(), str("停止发送"));
+    EXPECT_TRUE(dlg->m_bLoopSending);
+    EXPECT_TRUE(dlg->m_timerResend.isActive());
+    EXPECT_EQ(dlg->m_timerResend.interval(), 100);
+    // Nothing is requested at the click; the first tick does it.
+    EXPECT_FALSE(dlg->m_bSendRequest);
+
+    // Two messages or more, and then a moment when none is under way: the
+    // request that each tick sets is cleared once the payload is written.
+    ASSERT_TRUE(waitFor([&] {
+        received += tree.readFromPeer("ttyV0");
+        return received.size() >= 4 && !dlg->m_bSendRequest &&
+               received.size() == static_cast<std::size_t>(dlg->m_nSendCount);
+    }));
+    // The button stays enabled: it is the stop control.
+    EXPECT_TRUE(button(1018)->isEnabled());
+
+    // Clicked without letting a tick in first, so no message is under way.
+    button(1018)->click();
+    const std::size_t sentAtStop = received.size();
+    EXPECT_EQ(button(1018)->text(), QStringLiteral("发送CTRL+ENTER"));
+    EXPECT_FALSE(dlg->m_bLoopSending);
+    EXPECT_FALSE(dlg->m_timerResend.isActive());
+    EXPECT_FALSE(dlg->m_bSendRequest);
+
+    // Three periods later nothing more has gone out.
+    QTest::qWait(350);
+    received += tree.readFromPeer("ttyV0");
+    EXPECT_EQ(received.size(), sentAtStop);
+    EXPECT_EQ(dlg->m_nSendCount, static_cast<std::int32_t>(sentAtStop));
+    for (std::size_t i = 0; i < received.size(); i += 2) EXPECT_EQ(received.substr(i, 2), "AT") << i;
+}
+
+TEST_F(SendCommandTest, ChangingThePeriodWhileResendingRestartsTheTimer) {
+    dlg->m_editSend->setPlainText(QStringLiteral("AT"));
+    check(1032)->setChecked(true);
+    QTest::mouseClick(button(1018), Qt::LeftButton);
+    ASSERT_TRUE(dlg->m_timerResend.isActive());
+    edit(1068)->selectAll();
+    edit(1068)->insert(QStringLiteral("0050"));
+    EXPECT_EQ(edit(1068)->text(), QStringLiteral("50"));
+    EXPECT_EQ(edit(1068)->cursorPosition(), 2);
+    EXPECT_EQ(dlg->m_nLoopInterval, 5000);
+    EXPECT_TRUE(dlg->m_timerResend.isActive());
+    EXPECT_EQ(dlg->m_timerResend.interval(), 5000);
+    EXPECT_GT(dlg->m_timerResend.remainingTime(), 4000);
+
+    // Closing the port ends automatic resend; a later period change does not
+    // start the timer again.
+    QTest::mouseClick(button(1000), Qt::LeftButton);
+    EXPECT_FALSE(dlg->m_timerResend.isActive());
+    EXPECT_FALSE(dlg->m_bLoopSending);
+    EXPECT_EQ(button(1018)->text(), QStringLiteral("发送CTRL+ENTER"));
+    EXPECT_FALSE(button(1018)->isEnabled());
+    edit(1068)->selectAll();
+    edit(1068)->insert(QStringLiteral("3"));
+    EXPECT_FALSE(dlg->m_timerResend.isActive());
+}
+
+TEST_F(SendCommandTest, TicksWhileAMessageIsHeldUpMergeIntoIt) {
+    dlg->m_editSend->setPlainText(QStringLiteral("AT"));
+    check(1032)->setChecked(true);
+    int ticks = 0;
+    QObject::connect(&dlg->m_timerResend, &QTimer::timeout, [&] { ++ticks; });
+
+    // At the third tick, hold up the message that tick started: the first
+    // thing its worker asks of the window waits while three more ticks come.
+    // Then the period goes to 100 s, so no further tick comes in the test.
+    class HoldFirstRequest : public QObject {
+    public:
+        explicit HoldFirstRequest(ObservedDlg& dlg, int& ticks) : m_dlg(dlg), m_ticks(ticks) {}
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() != QEvent::MetaCall || done) return false;
+            done = true;
+            held = m_ticks;
+            QEventLoop loop;
+            QObject::connect(&m_dlg.m_timerResend, &QTimer::timeout, &loop, [&] {
+                if (m_ticks >= held + 3) loop.quit();
+            });
+            loop.exec();
+            qobject_cast<QLineEdit*>(m_dlg.GetDlgItem(1068))->setText(QStringLiteral("1000"));
+            ticksWhileHeld = m_ticks - held;
+            return false;
+        }
+        bool done = false;
+        int held = 0;
+        int ticksWhileHeld = 0;
+
+    private:
+        ObservedDlg& m_dlg;
+        int& m_ticks;
+    } hold(*dlg, ticks);
+
+    std::int32_t sentBeforeHold = -1;
+    QObject::connect(&dlg->m_timerResend, &QTimer::timeout, [&] {
+        if (ticks != 3) return;
+        sentBeforeHold = dlg->m_nSendCount;
+        dlg->installEventFilter(&hold);
+    });
+
+    QTest::mouseClick(button(1018), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return hold.ticksWhileHeld > 0; }));
+    dlg->removeEventFilter(&hold);
+    EXPECT_EQ(hold.ticksWhileHeld, 3);
+    EXPECT_EQ(dlg->m_nLoopInterval, 100000);
+    ASSERT_EQ(sentBeforeHold, 4);  // the first two ticks' messages
+
+    // The held message goes out, carrying the three ticks that came while it
+    // was held: one message, no backlog.
+    ASSERT_TRUE(deviceReceives(6));
+    ASSERT_TRUE(waitFor([&] { return !dlg->m_bSendRequest; }));
+    QTest::qWait(300);
+    received += tree.readFromPeer("ttyV0");
+    EXPECT_EQ(received, "ATATAT");
+    EXPECT_EQ(dlg->m_nSendCount, 6);
+    EXPECT_FALSE(dlg->m_bSendRequest);
+}
+
+}  // namespace
+}  // namespace quillon::test
