@@ -7,9 +7,9 @@
 // and automatic resend), CQuillonDlg_workers.cpp (what the workers ask of the
 // window).
 #include "CAddBytes.h"
-#include "Cp936.h"
 #include "DialogBuilder.h"
 #include "LinkState.h"
+#include "PaintPacer.h"
 #include "RecvFile.h"
 #include "RecvWorker.h"
 #include "SendWorker.h"
@@ -19,8 +19,9 @@
 #include <QIcon>
 #include <QString>
 #include <QTimer>
+#include <atomic>
+#include <cstdint>
 #include <string>
-#include <string_view>
 
 class QCheckBox;
 class QCloseEvent;
@@ -123,7 +124,9 @@ private:
     friend class WindowRequests;
     void ShowRecvCount();
     void ShowSendCount();
-    bool AppendRecv(std::string_view cp936Bytes, RecvAppend how);
+    // Check box 1059, read for the workers together with their append.
+    bool RecvFileTicked();
+    void AppendRecv(const QString& text, RecvAppend how);
     SendChecks ReadSendChecks();
     SendPayload TakePayload();
     void SetSendButtonEnabled(bool enabled);
@@ -150,10 +153,14 @@ private:
     PortRoots m_roots;
     bool m_bCreated = false;
     bool m_bDestroyed = false;
+    // While data streams in, the window repaints once a frame rather than
+    // once per request of a worker.
+    PaintPacer m_paintPacer{*this};
 
+    // Counts every change of the send area's text, so that the send worker
+    // can tell whether a payload it read is still the send area's.
+    std::atomic<std::uint32_t> m_nSendAreaVersion{0};
     WindowRequests m_requests{*this};
-    // Received text becomes the receive area's Unicode here; window thread.
-    Cp936Decoder m_recvDecoder;
     // The two worker threads. Last, so that they have ended before anything
     // they use goes.
     RecvWorker m_hRecvThread{*this, m_requests, m_fileRecv};

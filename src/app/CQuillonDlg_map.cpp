@@ -1,6 +1,7 @@
 // The main window's handler connections, in one place.
 #include "CQuillonDlg.h"
 
+#include "CHexEdit.h"
 #include "CMaskedEdit.h"
 #include "Resource.h"
 #include "TemplateComboBox.h"
@@ -36,6 +37,9 @@ void CQuillonDlg::ConnectMessageMap() {
     for (const auto& [id, handler] : links)
         connect(qobject_cast<QLabel*>(GetDlgItem(id)), &QLabel::linkActivated, this, handler);
     connect(m_btnSend, &QPushButton::clicked, this, &CQuillonDlg::OnBnClickedSend);
+    // Every change of the send area's text, however made (typing, pasting,
+    // loading, converting, clearing), for the send worker.
+    connect(m_editSend, &QPlainTextEdit::textChanged, this, [this] { ++m_nSendAreaVersion; });
     connect(m_editLoopTime, &QLineEdit::textChanged, this, &CQuillonDlg::OnEnChangeLoopTime);
 }
 

@@ -15,7 +15,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextCursor>
-#include <algorithm>
 
 namespace quillon {
 namespace {
@@ -36,27 +35,16 @@ void CQuillonDlg::ShowSendCount() {
     m_editSendCount->setText(QStringLiteral("发送：%1").arg(m_nSendCount.load()));
 }
 
-bool CQuillonDlg::AppendRecv(std::string_view cp936Bytes, RecvAppend how) {
-    if (how == RecvAppend::Text && m_editRecv->textLength() > kRecvTextLimit) m_editRecv->clearText();
+bool CQuillonDlg::RecvFileTicked() {
+    return m_chkRecvFile->isChecked();
+}
 
-    // Hex byte text, line breaks and most received text are ASCII, which code
-    // page 936 shares; only the rest goes through the decoder. The receive
-    // worker never ends a text with half a character, except when a zero
-    // byte in a trail position cut it short; flush() shows that lead byte as
-    // U+FFFD instead of carrying it into the next append.
-    QString text;
-    if (std::all_of(cp936Bytes.begin(), cp936Bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-        text = QString::fromLatin1(cp936Bytes.data(), static_cast<qsizetype>(cp936Bytes.size()));
-    } else {
-        std::u16string units = m_recvDecoder.decode(cp936Bytes);
-        units += m_recvDecoder.flush();
-        text = QString::fromUtf16(units.data(), static_cast<qsizetype>(units.size()));
-    }
+void CQuillonDlg::AppendRecv(const QString& text, RecvAppend how) {
+    if (how == RecvAppend::Text && m_editRecv->textLength() > kRecvTextLimit) m_editRecv->clearText();
     // The view appends at the end, leaves the user's selection alone and
     // follows the end; nothing of it can be undone. Being on the window
     // thread, the append needs no disabling of the area against the user.
     m_editRecv->appendText(text);
-    return m_chkRecvFile->isChecked();
 }
 
 SendChecks CQuillonDlg::ReadSendChecks() {

@@ -16,13 +16,14 @@ WindowCalls::~WindowCalls() {
     refuse();
 }
 
-bool WindowCalls::run(const std::function<void()>& body) {
+bool WindowCalls::run(const std::function<void()>& body, std::function<void()> then) {
     if (QThread::currentThread() == m_window.thread()) {
         {
             std::lock_guard lock(m_shared->mutex);
             if (m_shared->refusing) return false;
         }
         body();
+        if (then) then();
         return true;
     }
 
@@ -33,7 +34,7 @@ bool WindowCalls::run(const std::function<void()>& body) {
     }
     QMetaObject::invokeMethod(
         &m_window,
-        [shared = m_shared, state, &body] {
+        [shared = m_shared, state, &body, then = std::move(then)] {
             {
                 std::lock_guard lock(shared->mutex);
                 // Dropped by its caller after refuse(): `body` may be gone.
@@ -52,6 +53,7 @@ bool WindowCalls::run(const std::function<void()>& body) {
                 *state = CallState::Done;
             }
             shared->changed.notify_all();
+            if (then) then();
         },
         Qt::QueuedConnection);
 

@@ -35,7 +35,13 @@ public:
     // Runs `body` on the window thread and returns once it has run (true), or
     // at once without running it once refuse() has been called (false).
     // Called on the window thread itself, it runs `body` directly.
-    bool run(const std::function<void()>& body);
+    //
+    // `then`, when given, runs on the window thread right after `body`, once
+    // the caller has been let go: work whose result the caller does not
+    // need, done while the caller goes on with its own, and still before the
+    // window thread handles anything else. It owns what it uses (the caller's
+    // stack may be gone by then); it is dropped unrun with a refused request.
+    bool run(const std::function<void()>& body, std::function<void()> then = {});
     // Queues `body` for the window thread without waiting for it; dropped
     // after refuse().
     void post(std::function<void()> body);

@@ -1,39 +1,95 @@
 #include "WindowRequests.h"
 
 #include "CQuillonDlg.h"
+#include "Cp936.h"
+
+#include <algorithm>
 
 namespace quillon {
+namespace {
+
+// Received code page 936 text as the receive area's Unicode. Hex byte text,
+// line breaks and most received text are ASCII, which code page 936 shares;
+// only the rest goes through a decoder, one per worker thread. The receive
+// worker never ends a text with half a character, except when a zero byte in
+// a trail position cut it short; flush() shows that lead byte as U+FFFD
+// rather than carrying it into the next text.
+QString recvAreaText(std::string_view cp936Bytes) {
+    if (std::all_of(cp936Bytes.begin(), cp936Bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return QString::fromLatin1(cp936Bytes.data(), static_cast<qsizetype>(cp936Bytes.size()));
+    thread_local Cp936Decoder decoder;
+    std::u16string units = decoder.decode(cp936Bytes);
+    units += decoder.flush();
+    return QString::fromUtf16(units.data(), static_cast<qsizetype>(units.size()));
+}
+
+}  // namespace
 
 WindowRequests::WindowRequests(CQuillonDlg& dlg) : m_dlg(dlg), m_calls(dlg) {}
 
 void WindowRequests::showRecvCount() {
-    m_calls.run([this] { m_dlg.ShowRecvCount(); });
+    if (m_recvCountQueued.exchange(true)) return;
+    m_calls.post([this] {
+        // Cleared before the count is read: an addition after this read
+        // queues a request of its own.
+        m_recvCountQueued = false;
+        m_dlg.ShowRecvCount();
+    });
 }
 
 void WindowRequests::showSendCount() {
-    m_calls.run([this] { m_dlg.ShowSendCount(); });
+    if (m_sendCountQueued.exchange(true)) return;
+    m_calls.post([this] {
+        m_sendCountQueued = false;
+        m_dlg.ShowSendCount();
+    });
 }
 
 bool WindowRequests::appendRecv(std::string_view cp936Bytes, RecvAppend how) {
+    // The text is made ready here, on the worker's thread. The worker needs
+    // only check box 1059 from the window thread: it is let go as soon as
+    // that is read, and writes the receive file while the window thread
+    // appends. Nothing else is handled on the window thread in between, so
+    // the receive area is as if the append had been made within the request.
+    QString text = recvAreaText(cp936Bytes);
     bool recvFileTicked = false;
-    m_calls.run([&] { recvFileTicked = m_dlg.AppendRecv(cp936Bytes, how); });
+    m_calls.run([&] { recvFileTicked = m_dlg.RecvFileTicked(); },
+                [this, text = std::move(text), how] { m_dlg.AppendRecv(text, how); });
     return recvFileTicked;
 }
 
 SendChecks WindowRequests::readSendChecks() {
     SendChecks checks;
-    m_calls.run([&] { checks = m_dlg.ReadSendChecks(); });
+    m_payloadAhead.reset();
+    m_calls.run([&] {
+        checks = m_dlg.ReadSendChecks();
+        m_payloadAhead = m_dlg.TakePayload();
+        m_payloadAheadVersion = m_dlg.m_nSendAreaVersion.load();
+    });
     return checks;
 }
 
 SendPayload WindowRequests::takePayload() {
+    // The payload read with the checks stands for one read now if neither
+    // the send area nor the hex input flag has changed since: the send then
+    // needs one round trip to the window thread less before its first byte.
+    // A change found here means the window thread has changed them, text
+    // first and flag last; any pair returned is one that held together.
+    std::optional<SendPayload> ahead = std::move(m_payloadAhead);
+    m_payloadAhead.reset();
+    if (ahead && m_dlg.m_nSendAreaVersion.load() == m_payloadAheadVersion && m_dlg.m_bHexSend.load() == ahead->hex)
+        return std::move(*ahead);
     SendPayload payload;
     m_calls.run([&] { payload = m_dlg.TakePayload(); });
     return payload;
 }
 
 void WindowRequests::setSendButtonEnabled(bool enabled) {
-    m_calls.run([this, enabled] { m_dlg.SetSendButtonEnabled(enabled); });
+    // Queued without waiting, like the counters: the worker's next request
+    // (the payload, the next count) is handled after it in any case, so the
+    // button is disabled before the payload is taken, and the first byte
+    // goes out one round trip sooner.
+    m_calls.post([this, enabled] { m_dlg.SetSendButtonEnabled(enabled); });
 }
 
 void WindowRequests::clearSendArea() {

@@ -5,10 +5,23 @@
 // to close (refuse()), requests are refused and return value-initialised
 // results, so a worker's pass ends and its thread can return.
 //
+// The counter fields and the send button are the exception: a worker asks
+// for them after every read and every write, or around its payload, needs no
+// answer, and its next request is queued behind them anyway, so the window
+// thread handles them in the same order as if the worker had waited. They
+// are queued without waiting. Of each counter at most one request is queued
+// at a time; it shows the counter as it stands when the window thread runs
+// it, so it also shows any addition made after it was queued, and never a
+// total from before a reset.
+//
 // Thread safety: the WorkerWindow calls come from the workers; refuse() from
 // the window thread. What each request does is in CQuillonDlg_workers.cpp.
 #include "WindowCalls.h"
 #include "WorkerWindow.h"
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
 
 namespace quillon {
 
@@ -32,6 +45,12 @@ public:
 private:
     CQuillonDlg& m_dlg;
     WindowCalls m_calls;
+    std::atomic<bool> m_recvCountQueued{false};
+    std::atomic<bool> m_sendCountQueued{false};
+    // The send worker's: the payload read together with the checks, and the
+    // send area's version it was read at (see takePayload()).
+    std::optional<SendPayload> m_payloadAhead;
+    std::uint32_t m_payloadAheadVersion = 0;
 };
 
 }  // namespace quillon

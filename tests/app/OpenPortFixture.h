@@ -40,6 +40,11 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
         QTest::mouseClick(button(1000), Qt::LeftButton);
         ASSERT_TRUE(dlg->m_bPortOpen);
+        button(1018)->installEventFilter(&m_sendButtonWatch);
+    }
+
+    void TearDown() override {
+        if (dlg) button(1018)->removeEventFilter(&m_sendButtonWatch);
     }
 
     QWidget* item(int id) const { return dlg->GetDlgItem(id); }
@@ -61,10 +66,10 @@ protected:
             return received.size() >= n;
         });
     }
-    // Pumps until the send worker has finished its message: the request is
-    // taken and the send button, disabled during a one-shot send, is back.
-    bool sendDone() {
-        return waitFor([&] { return !dlg->m_bSendRequest && button(1018)->isEnabled(); });
+    // Pumps until the send worker has finished its n-th one-shot message in
+    // all: the send button, disabled while each is written, is back.
+    bool sendDone(int n) {
+        return waitFor([&] { return !dlg->m_bSendRequest && sendButtonReturns >= n && button(1018)->isEnabled(); });
     }
     void ctrlEnter(QWidget* on) { QTest::keyClick(on, Qt::Key_Return, Qt::ControlModifier); }
 
@@ -72,6 +77,21 @@ protected:
     FakePortTree tree;
     std::unique_ptr<ObservedDlg> dlg;
     std::string received;
+    // Times the send button has been enabled again since the port opened.
+    int sendButtonReturns = 0;
+
+private:
+    class SendButtonWatch : public QObject {
+    public:
+        explicit SendButtonWatch(int& returns) : m_returns(returns) {}
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::EnabledChange && static_cast<QWidget*>(watched)->isEnabled()) ++m_returns;
+            return false;
+        }
+
+    private:
+        int& m_returns;
+    } m_sendButtonWatch{sendButtonReturns};
 };
 
 }  // namespace quillon::test

@@ -30,7 +30,10 @@ TEST_F(ReceiveAreaTest, TheTypicalExchange) {
     ASSERT_TRUE(deviceReceives(3));
     EXPECT_EQ(received, "AT\r");
     ASSERT_TRUE(waitFor([&] { return sendCount() == str("发送：3"); }));
-    EXPECT_EQ(sendCounts, (QStringList{str("发送：2"), str("发送：3")}));
+    // Each write's count is shown, or one shown later that includes it.
+    ASSERT_FALSE(sendCounts.isEmpty());
+    EXPECT_EQ(sendCounts.back(), str("发送：3"));
+    for (const QString& t : sendCounts) EXPECT_TRUE(t == str("发送：2") || t == str("发送：3")) << t.toStdString();
     EXPECT_EQ(recvArea(), QStringLiteral("OK\r\n\r\n"));
     EXPECT_EQ(dlg->m_editSend->toPlainText(), QStringLiteral("AT"));
     EXPECT_EQ(recvCount(), str("接收：4"));
@@ -145,8 +148,8 @@ TEST_F(ReceiveAreaTest, ACounterResetIsNeverUndoneByAnEarlierAddition) {
     QStringList shown;
     QObject::connect(edit(1053), &QLineEdit::textChanged, [&](const QString& t) { shown << t; });
     deviceSends("hello");
-    // The worker has added its count and now waits for the window thread to
-    // show it, which this thread does not do yet: the reset comes between.
+    // The worker has added its count and asked the window thread to show
+    // it, which this thread does not do yet: the reset comes between.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (dlg->m_nRecvCount != 5 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

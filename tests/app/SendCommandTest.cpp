@@ -28,7 +28,7 @@ TEST_F(SendCommandTest, CtrlEnterSendsFromEveryControl) {
             QTest::keyClick(control, k.key, k.modifiers);
             EXPECT_TRUE(dlg->m_bSendRequest) << id << " " << k.name;
             ASSERT_TRUE(deviceReceives(++sends)) << id << " " << k.name;
-            ASSERT_TRUE(sendDone()) << id << " " << k.name;
+            ASSERT_TRUE(sendDone(static_cast<int>(sends))) << id << " " << k.name;
         }
     }
     EXPECT_EQ(received, std::string(sends, 'X'));
@@ -94,26 +94,54 @@ TEST_F(SendCommandTest, AnEmptySendAreaAsksForDataAndTakesTheFocus) {
 }
 
 TEST_F(SendCommandTest, AOneShotSendDisablesTheButtonWhileItIsWritten) {
-    QStringList states;
     dlg->m_editSend->setPlainText(QStringLiteral("hi"));
     // The send button's enabled state each time the worker sets it.
     class EnabledLog : public QObject {
     public:
-        QStringList* log;
+        QStringList log;
         bool eventFilter(QObject* o, QEvent* e) override {
             if (e->type() == QEvent::EnabledChange)
-                *log << (static_cast<QWidget*>(o)->isEnabled() ? QStringLiteral("on") : QStringLiteral("off"));
+                log << (static_cast<QWidget*>(o)->isEnabled() ? QStringLiteral("on") : QStringLiteral("off"));
             return false;
         }
-    } filter;
-    filter.log = &states;
-    button(1018)->installEventFilter(&filter);
+    } states;
+    button(1018)->installEventFilter(&states);
     QTest::mouseClick(button(1018), Qt::LeftButton);
     ASSERT_TRUE(deviceReceives(2));
-    ASSERT_TRUE(sendDone());
-    button(1018)->removeEventFilter(&filter);
-    EXPECT_EQ(states, (QStringList{QStringLiteral("off"), QStringLiteral("on")}));
+    ASSERT_TRUE(sendDone(1));
+    button(1018)->removeEventFilter(&states);
+    EXPECT_EQ(states.log, (QStringList{QStringLiteral("off"), QStringLiteral("on")}));
     EXPECT_EQ(received, "hi");
+}
+
+TEST_F(SendCommandTest, ASendEndingAfterTheCloseLeavesTheButtonDisabled) {
+    dlg->m_editSend->setPlainText(QStringLiteral("hi"));
+    // The port closes just as the worker's first request of the message
+    // reaches the window: the message ends on a closed port.
+    class CloseOnFirstRequest : public QObject {
+    public:
+        explicit CloseOnFirstRequest(QPushButton* open) : m_open(open) {}
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::MetaCall && !closed) {
+                closed = true;
+                m_open->click();
+            }
+            return false;
+        }
+        bool closed = false;
+
+    private:
+        QPushButton* m_open;
+    } closer(button(1000));
+    dlg->installEventFilter(&closer);
+    ctrlEnter(dlg->m_editSend);
+    ASSERT_TRUE(waitFor([&] { return closer.closed && !dlg->m_bSendRequest; }));
+    dlg->removeEventFilter(&closer);
+    ASSERT_FALSE(dlg->m_bPortOpen);
+    // Whatever the worker asked of the button has been handled by now.
+    QTest::qWait(20);
+    EXPECT_FALSE(button(1018)->isEnabled());
+    EXPECT_EQ(dlg->m_nSendCount, 0);
 }
 
 TEST_F(SendCommandTest, ClearAfterSendingEmptiesTheSendArea) {

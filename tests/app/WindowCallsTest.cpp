@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace quillon::test {
 namespace {
@@ -44,6 +47,35 @@ TEST(WindowCallsTest, ARequestRunsOnTheWindowThreadWhileItsCallerWaits) {
     EXPECT_EQ(value, 7);
 }
 
+TEST(WindowCallsTest, TheFollowUpRunsAfterTheCallerIsLetGoAndBeforeAnythingElse) {
+    QObject window;
+    WindowCalls calls(window);
+    std::vector<std::string> order;
+    std::atomic<bool> callerReturned{false};
+    bool callerWasLetGo = false;
+    std::atomic<bool> finished{false};
+    std::thread worker([&] {
+        calls.run([&] { order.push_back("body"); },
+                  [&] {
+                      order.push_back("then");
+                      // The caller is no longer waiting for this request.
+                      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                      while (!callerReturned && std::chrono::steady_clock::now() < deadline)
+                          std::this_thread::yield();
+                      callerWasLetGo = callerReturned;
+                  });
+        callerReturned = true;
+        calls.post([&] {
+            order.push_back("next");
+            finished = true;
+        });
+    });
+    ASSERT_TRUE(pumpUntil(finished));
+    worker.join();
+    EXPECT_TRUE(callerWasLetGo);
+    EXPECT_EQ(order, (std::vector<std::string>{"body", "then", "next"}));
+}
+
 TEST(WindowCallsTest, AQueuedRequestIsDroppedWhenRefusalComesFirst) {
     QObject window;
     WindowCalls calls(window);
@@ -61,16 +93,19 @@ TEST(WindowCallsTest, AQueuedRequestIsDroppedWhenRefusalComesFirst) {
     window.installEventFilter(&filter);
 
     bool ran = false;
+    bool followedUp = false;
     bool result = true;
     std::atomic<bool> returned{false};
     std::thread worker([&] {
-        result = calls.run([&] { ran = true; });
+        result = calls.run([&] { ran = true; }, [&] { followedUp = true; });
         returned = true;
     });
     ASSERT_TRUE(pumpUntil(returned));
     worker.join();
+    QCoreApplication::processEvents();
     EXPECT_FALSE(result);
     EXPECT_FALSE(ran);
+    EXPECT_FALSE(followedUp);
 }
 
 TEST(WindowCallsTest, AfterRefusalRequestsReturnAtOnceAndPostedOnesNeverRun) {

@@ -1,0 +1,62 @@
+#include "BenchRig.h"
+
+#include <QEventLoop>
+#include <QTimer>
+#include <QPushButton>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace quillon::bench {
+
+PtyPort::PtyPort() {
+    m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (m_master < 0 || ::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0)
+        throw std::runtime_error("no pseudo-terminal");
+    std::string pattern = (std::filesystem::temp_directory_path() / "quillon-bench-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
+    m_root = pattern;
+    std::filesystem::create_directories(m_root / "sys" / "class" / "tty");
+    std::filesystem::create_directories(m_root / "dev");
+    std::filesystem::create_symlink(::ptsname(m_master), m_root / "dev" / "ttyBench");
+}
+
+PtyPort::~PtyPort() {
+    ::close(m_master);
+    std::error_code ec;
+    std::filesystem::remove_all(m_root, ec);
+}
+
+PortRoots PtyPort::roots() const {
+    return {(m_root / "sys").string(), (m_root / "dev").string()};
+}
+
+Prompter::Answer PrintingPrompter::message(QWidget*, const QString& text, const QString& title, Buttons) {
+    ++count;
+    std::printf("message box \"%s\" (%s)\n", qPrintable(text), qPrintable(title));
+    return AnswerOk;
+}
+
+std::unique_ptr<CQuillonDlg> openMainWindow(const PtyPort& port) {
+    auto dlg = std::make_unique<CQuillonDlg>(port.roots());
+    dlg->Create();
+    dlg->resize(900, 700);
+    dlg->show();
+    pump(200);
+    qobject_cast<QPushButton*>(dlg->GetDlgItem(1000))->click();
+    if (!dlg->m_bPortOpen) return nullptr;
+    pump(50);
+    return dlg;
+}
+
+void pump(int ms) {
+    // An event loop that sleeps while there is nothing to do, as the
+    // program's own does.
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+}  // namespace quillon::bench

@@ -1,0 +1,279 @@
+// The data path of the real main window on a pseudo-terminal: how fast a
+// flood is taken, what an idle open port costs, and how long a send takes to
+// reach the device. Run offscreen and under an X server:
+//   QT_QPA_PLATFORM=offscreen build/bench/bench_datapath flood text
+//   QT_QPA_PLATFORM=offscreen build/bench/bench_datapath flood hex
+//   QT_QPA_PLATFORM=offscreen build/bench/bench_datapath idle [seconds]
+//   QT_QPA_PLATFORM=offscreen build/bench/bench_datapath latency [sends]
+//   xvfb-run -a build/bench/bench_datapath flood text      (and so on)
+#include "BenchRig.h"
+#include "CHexEdit.h"
+#include "CQuillonApp.h"
+#include "FloodData.h"
+#include "HexText.h"
+#include "ProcessStats.h"
+#include "CRecvView.h"
+
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <poll.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+using namespace quillon;
+using namespace quillon::bench;
+
+namespace {
+
+constexpr std::size_t kFloodBytes = std::size_t(10) << 20;
+
+void usage() {
+    std::fprintf(stderr, "usage: bench_datapath flood text|hex | idle [seconds] | latency [sends]\n");
+}
+
+// The device: waits for the go byte, then writes the whole flood to the
+// master as fast as the pseudo-terminal takes it.
+[[noreturn]] void floodWriter(int master, int goPipe, bool binary) {
+    char go = 0;
+    if (::read(goPipe, &go, 1) != 1) ::_exit(1);
+    FloodData data(binary);
+    std::size_t sent = 0;
+    while (sent < kFloodBytes) {
+        const std::string chunk = data.next(std::min<std::size_t>(65536, kFloodBytes - sent));
+        std::size_t done = 0;
+        while (done < chunk.size()) {
+            const ssize_t r = ::write(master, chunk.data() + done, chunk.size() - done);
+            if (r > 0) done += static_cast<std::size_t>(r);
+            else if (!(r < 0 && errno == EINTR)) ::_exit(2);
+        }
+        sent += chunk.size();
+    }
+    ::_exit(0);
+}
+
+// What the receive file must hold: the text as sent (printable and CR LF pass
+// unchanged), or its hex byte text.
+std::pair<std::uint64_t, std::size_t> expectedFile(bool binary) {
+    FloodData data(binary);
+    std::uint64_t hash = fnv1a({});
+    std::size_t size = 0;
+    for (std::size_t done = 0; done < kFloodBytes; done += 65536) {
+        const std::string chunk = data.next(std::min<std::size_t>(65536, kFloodBytes - done));
+        const std::string shown = binary ? toHexText(chunk) : chunk;
+        hash = fnv1a(shown, hash);
+        size += shown.size();
+    }
+    return {hash, size};
+}
+
+std::pair<std::uint64_t, std::size_t> fileContent(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::uint64_t hash = fnv1a({});
+    std::size_t size = 0;
+    std::vector<char> buf(1 << 20);
+    while (in) {
+        in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
+        const auto got = static_cast<std::size_t>(in.gcount());
+        hash = fnv1a(std::string_view(buf.data(), got), hash);
+        size += got;
+    }
+    return {hash, size};
+}
+
+int flood(int argc, char** argv, bool binary) {
+    PtyPort port;
+    int goPipe[2];
+    if (::pipe(goPipe) != 0) return 1;
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        ::close(goPipe[1]);
+        floodWriter(port.master(), goPipe[0], binary);
+    }
+    ::close(goPipe[0]);
+
+    CQuillonApp app(argc, argv);
+    PrintingPrompter prompter;
+    const auto dlg = openMainWindow(port);
+    if (!dlg) return 1;
+    const std::string filePath = (std::filesystem::temp_directory_path() /
+                                  ("quillon-bench-recv-" + std::to_string(::getpid()))).string();
+    if (dlg->m_fileRecv.open(filePath) != 0) return 1;
+    qobject_cast<QCheckBox*>(dlg->GetDlgItem(1059))->setChecked(true);
+    if (binary) qobject_cast<QCheckBox*>(dlg->GetDlgItem(1023))->click();
+    const auto expected = expectedFile(binary);
+    pump(100);
+
+    const long rssBefore = rssKiB();
+    const Usage before = processUsage();
+    QElapsedTimer clock;
+    QEventLoop loop;
+    // The window thread's pulse: a 1 ms timer whose largest gap is the
+    // longest time the window thread did not come back to its event loop.
+    QTimer pulse;
+    pulse.setTimerType(Qt::PreciseTimer);
+    qint64 lastPulse = 0;
+    qint64 longestGapNs = 0;
+    qint64 takenNs = -1;
+    QObject::connect(&pulse, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longestGapNs = std::max(longestGapNs, now - lastPulse);
+        lastPulse = now;
+        if (dlg->m_nRecvCount >= static_cast<std::int32_t>(kFloodBytes)) {
+            takenNs = now;
+            loop.quit();
+        } else if (now > 120'000'000'000LL) {
+            loop.quit();
+        }
+    });
+    clock.start();
+    pulse.start(1);
+    if (::write(goPipe[1], "g", 1) != 1) return 1;
+    loop.exec();
+    pulse.stop();
+    const Usage after = processUsage();
+    int status = 0;
+    ::waitpid(writer, &status, 0);
+
+    // The last append and its file write follow the last count.
+    std::pair<std::uint64_t, std::size_t> got;
+    for (int i = 0; i < 100; ++i) {
+        pump(20);
+        got = fileContent(filePath);
+        if (got.second >= expected.second) break;
+    }
+    dlg->m_fileRecv.close();
+    got = fileContent(filePath);
+    std::filesystem::remove(filePath);
+
+    const double mb = static_cast<double>(kFloodBytes) / (1 << 20);
+    const double seconds = takenNs / 1e9;
+    const double cpu = after.cpuSeconds - before.cpuSeconds;
+    std::printf("flood %s display, platform %s: %.0f MiB written to the pseudo-terminal as fast as it takes it\n",
+                binary ? "hex" : "text", qPrintable(QGuiApplication::platformName()), mb);
+    if (takenNs < 0) {
+        std::printf("  NOT TAKEN within 120 s: %d of %zu bytes counted\n", dlg->m_nRecvCount.load(), kFloodBytes);
+        return 1;
+    }
+    std::printf("  taken in %.3f s: %.1f MiB/s\n", seconds, mb / seconds);
+    std::printf("  CPU %.3f s for the process: %.4f s per MiB (%.0f %% of one core)\n", cpu, cpu / mb,
+                100 * cpu / seconds);
+    std::printf("  longest window thread stall %.1f ms (1 ms pulse)\n", longestGapNs / 1e6);
+    std::printf("  RSS %ld MiB before, peak %ld MiB\n", rssBefore / 1024, peakRssKiB() / 1024);
+    std::printf("  receive file: %zu bytes (expected %zu), content %s\n", got.second, expected.second,
+                got == expected ? "identical" : "DIFFERENT");
+    std::printf("  receive area holds %lld characters; counter \"%s\"\n",
+                static_cast<long long>(dlg->m_editRecv->textLength()),
+                qPrintable(qobject_cast<QLineEdit*>(dlg->GetDlgItem(1053))->text()));
+    return got == expected ? 0 : 1;
+}
+
+int idle(int argc, char** argv, int seconds) {
+    PtyPort port;
+    CQuillonApp app(argc, argv);
+    PrintingPrompter prompter;
+    const auto dlg = openMainWindow(port);
+    if (!dlg) return 1;
+    pump(1000);
+    const Usage before = processUsage();
+    const auto start = std::chrono::steady_clock::now();
+    pump(seconds * 1000);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const Usage after = processUsage();
+    std::printf("idle with the port open, platform %s, %.1f s\n", qPrintable(QGuiApplication::platformName()), wall);
+    std::printf("  CPU %.4f s: %.4f %% of one core\n", after.cpuSeconds - before.cpuSeconds,
+                100 * (after.cpuSeconds - before.cpuSeconds) / wall);
+    // getrusage() counts every thread of the process, also those that ended.
+    std::printf("  wake-ups (voluntary context switches, whole process): %.2f a second; involuntary %.2f a second\n",
+                static_cast<double>(after.voluntary - before.voluntary) / wall,
+                static_cast<double>(after.involuntary - before.involuntary) / wall);
+    return 0;
+}
+
+int latency(int argc, char** argv, int sends) {
+    PtyPort port;
+    CQuillonApp app(argc, argv);
+    PrintingPrompter prompter;
+    const auto dlg = openMainWindow(port);
+    if (!dlg) return 1;
+    dlg->m_editSend->setPlainText(QStringLiteral("U"));
+    auto* sendButton = qobject_cast<QPushButton*>(dlg->GetDlgItem(1018));
+
+    // The device: the moment each byte arrives.
+    std::atomic<std::int64_t> arrivedNs{0};
+    std::atomic<int> arrivals{0};
+    std::atomic<bool> stop{false};
+    std::thread device([&] {
+        char buf[256];
+        while (!stop) {
+            pollfd p{port.master(), POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0) continue;
+            const auto now = std::chrono::steady_clock::now().time_since_epoch();
+            if (::read(port.master(), buf, sizeof buf) > 0) {
+                arrivedNs = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
+                ++arrivals;
+            }
+        }
+    });
+
+    std::vector<double> micros;
+    std::int64_t clickedNs = 0;
+    QEventLoop loop;
+    QTimer step;
+    // Every 10 ms: once the last send has arrived and the send button is back,
+    // press it again.
+    QObject::connect(&step, &QTimer::timeout, [&] {
+        if (static_cast<int>(micros.size()) < arrivals) micros.push_back((arrivedNs - clickedNs) / 1e3);
+        if (static_cast<int>(micros.size()) >= sends) {
+            loop.quit();
+            return;
+        }
+        if (static_cast<int>(micros.size()) != arrivals || !sendButton->isEnabled() || dlg->m_bSendRequest) return;
+        clickedNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                        std::chrono::steady_clock::now().time_since_epoch())
+                        .count();
+        sendButton->click();
+    });
+    step.start(10);
+    loop.exec();
+    stop = true;
+    device.join();
+
+    std::sort(micros.begin(), micros.end());
+    std::printf("send command to first byte at the device, platform %s, %d sends of one byte\n",
+                qPrintable(QGuiApplication::platformName()), sends);
+    std::printf("  median %.0f us, 90th percentile %.0f us, max %.0f us\n", micros[micros.size() / 2],
+                micros[micros.size() * 9 / 10], micros.back());
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        usage();
+        return 2;
+    }
+    const std::string mode = argv[1];
+    if (mode == "flood" && argc >= 3 && (std::strcmp(argv[2], "text") == 0 || std::strcmp(argv[2], "hex") == 0))
+        return flood(argc, argv, std::strcmp(argv[2], "hex") == 0);
+    if (mode == "idle") return idle(argc, argv, argc >= 3 ? std::atoi(argv[2]) : 30);
+    if (mode == "latency") return latency(argc, argv, argc >= 3 ? std::atoi(argv[2]) : 200);
+    usage();
+    return 2;
+}
