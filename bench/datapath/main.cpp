@@ -9,10 +9,10 @@
 #include "BenchRig.h"
 #include "CHexEdit.h"
 #include "CQuillonApp.h"
+#include "CRecvView.h"
 #include "FloodData.h"
 #include "HexText.h"
 #include "ProcessStats.h"
-#include "CRecvView.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -28,6 +28,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <poll.h>
 #include <string>
@@ -170,9 +171,10 @@ int flood(int argc, char** argv, bool binary) {
         std::printf("  NOT TAKEN within 120 s: %d of %zu bytes counted\n", dlg->m_nRecvCount.load(), kFloodBytes);
         return 1;
     }
-    std::printf("  taken in %.3f s: %.1f MiB/s\n", seconds, mb / seconds);
-    std::printf("  CPU %.3f s for the process: %.4f s per MiB (%.0f %% of one core)\n", cpu, cpu / mb,
-                100 * cpu / seconds);
+    const double megabytes = static_cast<double>(kFloodBytes) / 1e6;
+    std::printf("  taken in %.3f s: %.1f MiB/s = %.1f MB/s\n", seconds, mb / seconds, megabytes / seconds);
+    std::printf("  CPU %.3f s for the process: %.4f s per MiB = %.4f s per MB (%.0f %% of one core)\n", cpu,
+                cpu / mb, cpu / megabytes, 100 * cpu / seconds);
     std::printf("  longest window thread stall %.1f ms (1 ms pulse)\n", longestGapNs / 1e6);
     std::printf("  RSS %ld MiB before, peak %ld MiB\n", rssBefore / 1024, peakRssKiB() / 1024);
     std::printf("  receive file: %zu bytes (expected %zu), content %s\n", got.second, expected.second,
@@ -189,13 +191,18 @@ int idle(int argc, char** argv, int seconds) {
     PrintingPrompter prompter;
     const auto dlg = openMainWindow(port);
     if (!dlg) return 1;
+    // As a user leaves it: the caret blinking in the send area.
+    dlg->activateWindow();
+    dlg->m_editSend->setFocus();
     pump(1000);
+    const bool caret = dlg->m_editSend->hasFocus() && dlg->isActiveWindow();
     const Usage before = processUsage();
     const auto start = std::chrono::steady_clock::now();
     pump(seconds * 1000);
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const Usage after = processUsage();
-    std::printf("idle with the port open, platform %s, %.1f s\n", qPrintable(QGuiApplication::platformName()), wall);
+    std::printf("idle with the port open, platform %s, %.1f s, %s\n", qPrintable(QGuiApplication::platformName()), wall,
+                caret ? "focus in the send area" : "window not active (no caret)");
     std::printf("  CPU %.4f s: %.4f %% of one core\n", after.cpuSeconds - before.cpuSeconds,
                 100 * (after.cpuSeconds - before.cpuSeconds) / wall);
     // getrusage() counts every thread of the process, also those that ended.

@@ -1,6 +1,7 @@
 // What the receive and send workers ask of the main window (WorkerWindow.h).
-// WindowRequests runs each of these on the window thread while the worker
-// waits, so they may touch the controls like any handler.
+// WindowRequests runs each of these on the window thread, in the order the
+// workers ask for them (WindowRequests.h says which ones a worker waits for),
+// so they may touch the controls like any handler.
 #include "CQuillonDlg.h"
 
 #include "AreaText.h"

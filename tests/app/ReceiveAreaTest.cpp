@@ -5,6 +5,8 @@
 
 #include <QLabel>
 #include <QStringList>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 namespace quillon::test {
@@ -142,6 +144,50 @@ TEST_F(ReceiveAreaTest, StoppedReceivingLeavesTheDataQueuedAndTheCounterStill) {
     deviceSends("de");
     ASSERT_TRUE(waitFor([&] { return recvArea() == QStringLiteral("de"); }));
     EXPECT_EQ(recvCount(), str("接收：2"));
+}
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(ReceiveAreaTest, TheReceiveFileHoldsWhatIsShownAsItIsShown) {
+    const std::string path = tree.devicePath("recv.txt");
+    ASSERT_EQ(dlg->m_fileRecv.open(path), 0);
+    check(1059)->setChecked(true);
+    deviceSends("OK\r\n\xD6\xD0");
+    ASSERT_TRUE(waitFor([&] { return recvArea() == str("OK\r\n中"); }));
+    dlg->m_editSend->setPlainText(QStringLiteral("AT"));
+    ctrlEnter(dlg->m_editSend);
+    ASSERT_TRUE(deviceReceives(2));
+    ASSERT_TRUE(waitFor([&] { return recvArea() == str("OK\r\n中\r\n"); }));
+    QTest::mouseClick(check(1023), Qt::LeftButton);
+    deviceSends("\x01");
+    ASSERT_TRUE(waitFor([&] { return recvArea().endsWith(QStringLiteral("01 ")); }));
+
+    // Not ticked: shown, not written.
+    check(1059)->setChecked(false);
+    deviceSends("\x02");
+    ASSERT_TRUE(waitFor([&] { return recvArea().endsWith(QStringLiteral("02 ")); }));
+    ASSERT_EQ(dlg->m_fileRecv.close(), 0);
+    EXPECT_EQ(fileText(path), "OK\r\n\xD6\xD0\r\n01 ");
+    EXPECT_TRUE(prompter.messages.empty());
+}
+
+TEST_F(ReceiveAreaTest, AFailingReceiveFileIsReportedOnce) {
+    // Every write to /dev/full fails with ENOSPC.
+    ASSERT_EQ(dlg->m_fileRecv.open("/dev/full"), 0);
+    check(1059)->setChecked(true);
+    deviceSends("abc");
+    ASSERT_TRUE(waitFor([&] { return !prompter.messages.empty(); }));
+    EXPECT_EQ(prompter.messages[0].text, str("接收文件写入错误:28"));
+    EXPECT_EQ(prompter.messages[0].title, str("错误"));
+    EXPECT_EQ(prompter.messages[0].buttons, Prompter::Ok);
+    // Receiving goes on; the file takes nothing more and says so no more.
+    deviceSends("def");
+    ASSERT_TRUE(waitFor([&] { return recvArea() == QStringLiteral("abcdef"); }));
+    QTest::qWait(20);
+    EXPECT_EQ(prompter.messages.size(), 1u);
 }
 
 TEST_F(ReceiveAreaTest, ACounterResetIsNeverUndoneByAnEarlierAddition) {
