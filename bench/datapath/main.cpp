@@ -3,7 +3,7 @@
 // reach the device. Run offscreen and under an X server:
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_datapath flood text
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_datapath flood hex
-//   QT_QPA_PLATFORM=offscreen build/bench/bench_datapath idle [seconds]
+//   QT_QPA_PLATFORM=offscreen build/bench/bench_datapath idle [seconds] [nocaret]
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_datapath latency [sends]
 //   xvfb-run -a build/bench/bench_datapath flood text      (and so on)
 #include "BenchRig.h"
@@ -45,7 +45,7 @@ namespace {
 constexpr std::size_t kFloodBytes = std::size_t(10) << 20;
 
 void usage() {
-    std::fprintf(stderr, "usage: bench_datapath flood text|hex | idle [seconds] | latency [sends]\n");
+    std::fprintf(stderr, "usage: bench_datapath flood text|hex | idle [seconds] [nocaret] | latency [sends]\n");
 }
 
 // The device: waits for the go byte, then writes the whole flood to the
@@ -185,24 +185,31 @@ int flood(int argc, char** argv, bool binary) {
     return got == expected ? 0 : 1;
 }
 
-int idle(int argc, char** argv, int seconds) {
+// With the caret, the window is active and the send area has the focus, as a
+// user leaves it: the toolkit then repaints the blinking caret twice a second.
+int idle(int argc, char** argv, int seconds, bool caret) {
     PtyPort port;
     CQuillonApp app(argc, argv);
     PrintingPrompter prompter;
     const auto dlg = openMainWindow(port);
     if (!dlg) return 1;
-    // As a user leaves it: the caret blinking in the send area.
-    dlg->activateWindow();
-    dlg->m_editSend->setFocus();
+    if (caret) {
+        dlg->activateWindow();
+        dlg->m_editSend->setFocus();
+    } else {
+        // No control that blinks or takes the keyboard.
+        dlg->setFocus();
+        if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+    }
     pump(1000);
-    const bool caret = dlg->m_editSend->hasFocus() && dlg->isActiveWindow();
+    const bool blinking = dlg->m_editSend->hasFocus() && dlg->isActiveWindow();
     const Usage before = processUsage();
     const auto start = std::chrono::steady_clock::now();
     pump(seconds * 1000);
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const Usage after = processUsage();
     std::printf("idle with the port open, platform %s, %.1f s, %s\n", qPrintable(QGuiApplication::platformName()), wall,
-                caret ? "focus in the send area" : "window not active (no caret)");
+                blinking ? "caret blinking in the send area" : "no caret blinking");
     std::printf("  CPU %.4f s: %.4f %% of one core\n", after.cpuSeconds - before.cpuSeconds,
                 100 * (after.cpuSeconds - before.cpuSeconds) / wall);
     // getrusage() counts every thread of the process, also those that ended.
@@ -279,7 +286,8 @@ int main(int argc, char** argv) {
     const std::string mode = argv[1];
     if (mode == "flood" && argc >= 3 && (std::strcmp(argv[2], "text") == 0 || std::strcmp(argv[2], "hex") == 0))
         return flood(argc, argv, std::strcmp(argv[2], "hex") == 0);
-    if (mode == "idle") return idle(argc, argv, argc >= 3 ? std::atoi(argv[2]) : 30);
+    if (mode == "idle")
+        return idle(argc, argv, argc >= 3 ? std::atoi(argv[2]) : 30, !(argc >= 4 && std::strcmp(argv[3], "nocaret") == 0));
     if (mode == "latency") return latency(argc, argv, argc >= 3 ? std::atoi(argv[2]) : 200);
     usage();
     return 2;
