@@ -171,8 +171,8 @@ TEST_F(HexEditTest, EveryPasteAsksHexOrNot)
     EXPECT_EQ(edit.toPlainText(), q(u"41 42AB"));
     edit.OnCommand(EditCommand::Paste);
     EXPECT_EQ(edit.toPlainText(), q(u"41 42AB41 42"));
-    ASSERT_EQ(prompter.boxes.size(), 3u);
-    for (const auto& box : prompter.boxes) {
+    ASSERT_EQ(prompter.messages.size(), 3u);
+    for (const auto& box : prompter.messages) {
         EXPECT_EQ(box.text, kPasteQuestion);
         EXPECT_EQ(box.title, q(u"请选择"));
         EXPECT_EQ(box.buttons, Prompter::YesNo);
@@ -189,7 +189,7 @@ TEST_F(HexEditTest, PastesInHexInput)
     setClipboard(q(u"4a 4B"));
     edit.PasteHex();
     EXPECT_EQ(edit.toPlainText(), q(u"4A 4B"));
-    EXPECT_TRUE(prompter.boxes.empty());
+    EXPECT_TRUE(prompter.messages.empty());
 }
 
 TEST_F(HexEditTest, NonHexCharactersAskFirst)
@@ -201,10 +201,10 @@ TEST_F(HexEditTest, NonHexCharactersAskFirst)
     EXPECT_EQ(edit.toPlainText(), QString());
     edit.PasteHex();   // OK
     EXPECT_EQ(edit.toPlainText(), q(u"40"));
-    ASSERT_EQ(prompter.boxes.size(), 2u);
-    EXPECT_EQ(prompter.boxes[0].text, kForeignQuestion);
-    EXPECT_EQ(prompter.boxes[0].title, q(u"警告"));
-    EXPECT_EQ(prompter.boxes[0].buttons, Prompter::OkCancel);
+    ASSERT_EQ(prompter.messages.size(), 2u);
+    EXPECT_EQ(prompter.messages[0].text, kForeignQuestion);
+    EXPECT_EQ(prompter.messages[0].title, q(u"警告"));
+    EXPECT_EQ(prompter.messages[0].buttons, Prompter::OkCancel);
 }
 
 TEST_F(HexEditTest, HexPasteInTextInputInsertsTheBytes)
@@ -242,11 +242,11 @@ TEST_P(FourKWarning, OnlyWarnsAndPastesWhatTheAreaAdmits)
         edit.PasteHex();
     else
         edit.PasteDec();
-    ASSERT_EQ(prompter.boxes.size(), c.warns ? 1u : 0u);
+    ASSERT_EQ(prompter.messages.size(), c.warns ? 1u : 0u);
     if (c.warns) {
-        EXPECT_EQ(prompter.boxes[0].text, kLargeWarning);
-        EXPECT_EQ(prompter.boxes[0].title, q(u"警告"));
-        EXPECT_EQ(prompter.boxes[0].buttons, Prompter::Ok);
+        EXPECT_EQ(prompter.messages[0].text, kLargeWarning);
+        EXPECT_EQ(prompter.messages[0].title, q(u"警告"));
+        EXPECT_EQ(prompter.messages[0].buttons, Prompter::Ok);
     }
     EXPECT_GT(edit.toPlainText().size(), c.areaLength);
     EXPECT_LE(edit.toPlainText().size(), 4096);
@@ -269,7 +269,7 @@ TEST_F(HexEditTest, HotKeyPastesLandInTheTripletsWhileControlIsHeld)
     edit.OnHotKey(CHexEdit::kHotKeyPasteDec);
     QTest::keyRelease(&edit, Qt::Key_Control, Qt::ControlModifier);
     EXPECT_EQ(edit.toPlainText(), q(u"41 42 43 44 41 42"));
-    EXPECT_TRUE(prompter.boxes.empty());
+    EXPECT_TRUE(prompter.messages.empty());
 }
 
 TEST_F(HexEditTest, DeleteCommandDeletesTheSelection)

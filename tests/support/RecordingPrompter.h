@@ -1,7 +1,11 @@
 #pragma once
-// Records every message box instead of showing it, and answers OK (or Yes).
+// Records every message box instead of showing it. Answers from a queue the
+// test fills; with none queued, the first button (OK, or Yes).
 #include "Prompter.h"
 
+#include <QStringList>
+
+#include <deque>
 #include <vector>
 
 namespace quillon::test {
@@ -21,6 +25,11 @@ public:
 
     Answer message(QWidget*, const QString& text, const QString& title, Buttons buttons) override {
         messages.push_back({text, title, buttons});
+        if (!answers.empty()) {
+            const Answer answer = answers.front();
+            answers.pop_front();
+            return answer;
+        }
         return buttons == YesNo ? AnswerYes : AnswerOk;
     }
     QString openFileName(QWidget*, const QString&) override { return {}; }
@@ -32,6 +41,7 @@ public:
         return list;
     }
 
+    std::deque<Answer> answers;
     std::vector<Message> messages;
 };
 
