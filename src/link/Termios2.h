@@ -45,8 +45,18 @@ int setParityBits(termios2& t, std::uint8_t parity);
 // (VMIN = VTIME = 0). The line settings and hardware flow control stay.
 void makeRaw(termios2& t);
 
+// Whether a baud rate read back is the rate asked for, as near as the
+// driver's divisor can make it: within 2 % (wanted / 50 either way, the
+// tolerance the kernel itself uses to call a rate a B-constant's). Drivers
+// write back the rate they really set: 115200 reads back as 115384 from a
+// CP210x, 56000 as 56074 from a PL2303. A UART receiver copes with such an
+// error; a rate farther off, or one the driver did not change at all, is not
+// the line asked for.
+bool baudRateHolds(std::uint32_t wanted, std::uint32_t got);
+
 // Whether the driver took the line settings: `got` as read back after writing
-// `wanted`. A pseudo-terminal's driver forces 8 data bits and clears PARENB
+// `wanted`. The baud rate as baudRateHolds; data bits, parity and stop bits
+// exactly. A pseudo-terminal's driver forces 8 data bits and clears PARENB
 // whatever it is given (it has no wire to frame bytes on), so for one
 // (`pseudoTerminal`) those two fields are left out of the comparison; the
 // baud rate, CSTOPB, PARODD and CMSPAR it keeps and are compared.

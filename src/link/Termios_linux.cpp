@@ -140,10 +140,15 @@ void makeRaw(termios2& t) {
     t.c_cc[VTIME] = 0;
 }
 
+bool baudRateHolds(std::uint32_t wanted, std::uint32_t got) {
+    const std::uint32_t off = got > wanted ? got - wanted : wanted - got;
+    return off <= wanted / 50;
+}
+
 bool termiosHolds(const termios2& wanted, const termios2& got, bool pseudoTerminal) {
     tcflag_t compared = kFramingBits;
     if (pseudoTerminal) compared &= ~(CSIZE | PARENB);
-    return baudOfTermios2(wanted) == baudOfTermios2(got) &&
+    return baudRateHolds(baudOfTermios2(wanted), baudOfTermios2(got)) &&
            (wanted.c_cflag & compared) == (got.c_cflag & compared);
 }
 

@@ -190,6 +190,47 @@ INSTANTIATE_TEST_SUITE_P(
         HoldsCase{"one stop bit only", CS7 | PARENB | PARODD | CMSPAR, 250000, false, false},
         HoldsCase{"data bits changed", CS8 | PARENB | PARODD | CMSPAR | CSTOPB, 250000, false, true}));
 
+struct BaudCase {
+    const char* what;
+    std::uint32_t wanted;
+    std::uint32_t got;
+    bool held;
+};
+
+void PrintTo(const BaudCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class BaudReadBack : public ::testing::TestWithParam<BaudCase> {};
+
+// Written: the wanted rate with the framing of the default settings; read
+// back: the rate the driver made of it.
+TEST_P(BaudReadBack, IsTakenWithinTwoPercent) {
+    const auto& c = GetParam();
+    EXPECT_EQ(baudRateHolds(c.wanted, c.got), c.held);
+    termios2 wanted{};
+    ASSERT_EQ(settingsToTermios2({c.wanted, 8, kParityNone, kStopOne}, wanted), 0);
+    termios2 got = wanted;
+    got.c_ospeed = c.got;
+    EXPECT_EQ(termiosHolds(wanted, got, false), c.held);
+    EXPECT_EQ(termiosHolds(wanted, got, true), c.held);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BaudReadBack,
+    ::testing::Values(BaudCase{"exact", 115200, 115200, true},
+                      BaudCase{"CP210x rounds 115200 up", 115200, 115384, true},
+                      BaudCase{"PL2303 rounds 56000 up", 56000, 56074, true},
+                      BaudCase{"rounded down", 250000, 246913, true},
+                      BaudCase{"2 % above: the edge", 115200, 117504, true},
+                      BaudCase{"just beyond 2 % above", 115200, 117505, false},
+                      BaudCase{"2 % below: the edge", 115200, 112896, true},
+                      BaudCase{"just beyond 2 % below", 115200, 112895, false},
+                      BaudCase{"left at the old rate", 250000, 38400, false},
+                      BaudCase{"a low rate has no room to round", 49, 50, false},
+                      BaudCase{"the top rate", 999999, 1019998, true},
+                      BaudCase{"a B-constant not known", 9600, 0, false}));
+
 TEST(TermiosMapping, ARateTheDriverReencodesAsABConstantIsStillHeld) {
     termios2 wanted{};
     ASSERT_EQ(settingsToTermios2({115200, 8, kParityNone, kStopOne}, wanted), 0);
