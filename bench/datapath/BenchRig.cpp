@@ -20,6 +20,7 @@ PtyPort::PtyPort() {
     m_root = pattern;
     std::filesystem::create_directories(m_root / "sys" / "class" / "tty");
     std::filesystem::create_directories(m_root / "dev");
+    std::filesystem::create_directories(m_root / "lock");
     std::filesystem::create_symlink(::ptsname(m_master), m_root / "dev" / "ttyBench");
 }
 
@@ -30,7 +31,7 @@ PtyPort::~PtyPort() {
 }
 
 PortRoots PtyPort::roots() const {
-    return {(m_root / "sys").string(), (m_root / "dev").string()};
+    return {(m_root / "sys").string(), (m_root / "dev").string(), (m_root / "lock").string()};
 }
 
 Prompter::Answer PrintingPrompter::message(QWidget*, const QString& text, const QString& title, Buttons) {

@@ -13,6 +13,7 @@
 #include "RecvFile.h"
 #include "RecvWorker.h"
 #include "SendWorker.h"
+#include "UucpLock.h"
 #include "WindowRequests.h"
 
 #include <QDialog>
@@ -36,10 +37,12 @@ class CMaskedEdit;
 class CRecvView;
 class TemplateComboBox;
 
-// Where the ports are looked for; tests point these at a fake tree.
+// Where the ports are looked for and their lock files kept; tests point
+// these at a fake tree.
 struct PortRoots {
     std::string sysRoot = "/sys";
     std::string devRoot = "/dev";
+    std::string lockRoot = systemLockFolder();
 };
 
 class CQuillonDlg : public QDialog, public LinkState {

@@ -83,7 +83,7 @@ void CQuillonDlg::openPort() {
     if (open->text() != kCaptionOpen) return;
 
     int error = 0;
-    std::shared_ptr<SerialDevice> device = openSerialDevice(m_strPortPath, error);
+    std::shared_ptr<SerialDevice> device = openSerialDevice(m_strPortPath, m_roots.lockRoot, error);
     if (!device) {
         m_dwLastError = static_cast<std::uint32_t>(error);
         showError(this, QStringLiteral("串口打开错误:") + QString::number(m_dwLastError));

@@ -79,6 +79,9 @@ public:
 
 // Opens "/dev/..." exclusively in raw mode. nullptr and `error` set on refusal
 // (ENOENT missing, EBUSY held by another opener, EACCES, ENOTTY not a terminal).
-std::shared_ptr<SerialDevice> openSerialDevice(const std::string& path, int& error);
+// UUCP lock files are honoured and ours is written in `lockFolder`
+// (systemLockFolder() for the program; see UucpLock.h); the device removes it
+// when it closes.
+std::shared_ptr<SerialDevice> openSerialDevice(const std::string& path, const std::string& lockFolder, int& error);
 
 }  // namespace quillon

@@ -3,6 +3,7 @@
 // waits on the descriptor end at once.
 #include "SerialDevice.h"
 #include "TermiosIo.h"
+#include "UucpLock.h"
 #include "WakeSignal.h"
 
 #include <algorithm>
@@ -46,8 +47,8 @@ int remainingMs(int timeoutMs, Clock::time_point deadline) {
 
 class PosixSerialDevice final : public SerialDevice {
 public:
-    PosixSerialDevice(int fd, int closingFd, bool pseudoTerminal)
-        : m_fd(fd), m_closingFd(closingFd), m_pseudoTerminal(pseudoTerminal) {}
+    PosixSerialDevice(int fd, int closingFd, bool pseudoTerminal, UucpLock lock)
+        : m_fd(fd), m_closingFd(closingFd), m_pseudoTerminal(pseudoTerminal), m_lock(std::move(lock)) {}
 
     ~PosixSerialDevice() override {
         // A tty's close waits until pending output has drained (up to the
@@ -58,6 +59,7 @@ public:
         // A pseudo-terminal slave keeps its state while the master is open, so
         // without this the next opener who is not root would get EBUSY.
         ::ioctl(m_fd, TIOCNXCL);
+        m_lock.release();
         ::close(m_fd);
         ::close(m_closingFd);
     }
@@ -217,33 +219,41 @@ private:
     const int m_fd;
     const int m_closingFd;
     const bool m_pseudoTerminal;
+    UucpLock m_lock;
     std::atomic<bool> m_closing{false};
     std::atomic<bool> m_hungUp{false};
     std::mutex m_settingsMutex;
 };
 
-int refuse(int fd, int error) {
+int refuse(int fd, UucpLock& lock, int error) {
+    lock.release();
     ::close(fd);
     return error;
 }
 
 // Everything after open() that makes the descriptor ours: the refusal's errno,
-// or 0.
-int claim(int fd) {
+// or 0. Other openers are seen three ways, since programs mark a port as
+// theirs in different ways: flock() refuses a second opener whoever it is,
+// root included; a UUCP lock file names a process of a program that takes no
+// flock (UucpLock.h); TIOCEXCL makes the kernel refuse other opens (EBUSY at
+// open()) before they reach us, except root's.
+int claim(int fd, const std::string& path, const std::string& lockFolder, UucpLock& lock) {
     // Before anything else, so a tty ioctl never reaches a file or device
-    // that is not a terminal.
+    // that is not a terminal, and no lock file is written for one.
     termios t{};
     if (::tcgetattr(fd, &t) != 0) return errno;
-    // flock refuses a second opener whoever it is, root included; TIOCEXCL
-    // makes the kernel refuse other opens (EBUSY) before they reach us, but
-    // not root's, and covers programs that take no flock. TIOCGEXCL tells
-    // root about a port another program holds exclusively.
     while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         if (errno == EWOULDBLOCK) return EBUSY;
         if (errno != EINTR) return errno;
     }
-    int held = 0;
-    if (::ioctl(fd, TIOCGEXCL, &held) == 0 && held) return EBUSY;
+    if (int e = lock.acquire(lockFolder, path)) return e;
+    // The exclusive flag may already be set, and is then not taken as a
+    // holder: it outlives the process that set it while another party keeps
+    // the tty open (socat holds both ends of its pseudo-terminals, a modem
+    // manager may hold an adapter), so a killed or crashed opener would
+    // otherwise lock the port for good. Any holder in sight has been ruled
+    // out above (the flock is free, no lock file names a live process); only
+    // root gets this far past a set flag, and setting it again takes it over.
     if (::ioctl(fd, TIOCEXCL) != 0) return errno;
     if (int e = setRawMode(fd)) {
         ::ioctl(fd, TIOCNXCL);
@@ -254,7 +264,7 @@ int claim(int fd) {
 
 }  // namespace
 
-std::shared_ptr<SerialDevice> openSerialDevice(const std::string& path, int& error) {
+std::shared_ptr<SerialDevice> openSerialDevice(const std::string& path, const std::string& lockFolder, int& error) {
     // O_NONBLOCK also keeps open() from waiting for carrier detect on a port
     // whose CLOCAL is still clear; O_NOCTTY keeps the port from becoming the
     // controlling terminal (and sending us SIGHUP).
@@ -265,19 +275,20 @@ std::shared_ptr<SerialDevice> openSerialDevice(const std::string& path, int& err
         error = errno;
         return nullptr;
     }
-    if (int e = claim(fd)) {
-        error = refuse(fd, e);
+    UucpLock lock;
+    if (int e = claim(fd, path, lockFolder, lock)) {
+        error = refuse(fd, lock, e);
         return nullptr;
     }
     const int closingFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (closingFd < 0) {
         const int e = errno;
         ::ioctl(fd, TIOCNXCL);
-        error = refuse(fd, e);
+        error = refuse(fd, lock, e);
         return nullptr;
     }
     error = 0;
-    return std::make_shared<PosixSerialDevice>(fd, closingFd, isPseudoTerminal(fd));
+    return std::make_shared<PosixSerialDevice>(fd, closingFd, isPseudoTerminal(fd), std::move(lock));
 }
 
 }  // namespace quillon

@@ -49,7 +49,7 @@ private:
 
 bool portFree(const FakePortTree& tree) {
     int error = 0;
-    return openSerialDevice(tree.devicePath("ttyV0"), error) != nullptr;
+    return openSerialDevice(tree.devicePath("ttyV0"), tree.lockFolder(), error) != nullptr;
 }
 
 TEST(CloseUnderLoadTest, ClosingDuringAFloodAndAutomaticResendNeverHangs) {

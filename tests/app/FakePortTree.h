@@ -1,7 +1,8 @@
 #pragma once
 // A fake sysfs and /dev pair for port discovery: sys/class/tty stays empty
 // (no hardware), dev/ holds symbolic links named like virtual ports that
-// point at real pseudo-terminals, whose master ends this object keeps open.
+// point at real pseudo-terminals, whose master ends this object keeps open;
+// lock/ takes the ports' lock files.
 #include "CQuillonDlg.h"
 
 #include <cstdlib>
@@ -23,6 +24,7 @@ public:
         m_root = pattern;
         std::filesystem::create_directories(m_root / "sys" / "class" / "tty");
         std::filesystem::create_directories(m_root / "dev");
+        std::filesystem::create_directories(m_root / "lock");
     }
     ~FakePortTree() {
         for (const auto& [name, fd] : m_masters) ::close(fd);
@@ -68,7 +70,8 @@ public:
     void removeLink(const std::string& name) { std::filesystem::remove(m_root / "dev" / name); }
 
     std::string devicePath(const std::string& name) const { return (m_root / "dev" / name).string(); }
-    PortRoots roots() const { return {(m_root / "sys").string(), (m_root / "dev").string()}; }
+    std::string lockFolder() const { return (m_root / "lock").string(); }
+    PortRoots roots() const { return {(m_root / "sys").string(), (m_root / "dev").string(), lockFolder()}; }
 
 private:
     std::filesystem::path m_root;

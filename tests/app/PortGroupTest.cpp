@@ -47,7 +47,7 @@ protected:
     // Whether another opener could take the port now.
     bool portFree() const {
         int error = 0;
-        return openSerialDevice(tree.devicePath("ttyV0"), error) != nullptr;
+        return openSerialDevice(tree.devicePath("ttyV0"), tree.lockFolder(), error) != nullptr;
     }
 
     void chooseItem(int id, int index) {
@@ -100,7 +100,7 @@ TEST_F(PortGroupTest, OpenFailsWhenThePortVanishedAfterListing) {
 
 TEST_F(PortGroupTest, OpenFailsWhileAnotherOpenerHoldsThePort) {
     int error = 0;
-    const auto holder = openSerialDevice(tree.devicePath("ttyV0"), error);
+    const auto holder = openSerialDevice(tree.devicePath("ttyV0"), tree.lockFolder(), error);
     ASSERT_NE(holder, nullptr) << error;
     clickOpen();
     ASSERT_EQ(prompter.messages.size(), 1u);

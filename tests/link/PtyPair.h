@@ -1,12 +1,14 @@
 #pragma once
 // A pseudo-terminal pair standing in for a serial port and the device on its
 // other end: the code under test opens the slave by its path, the test plays
-// the device on the master.
+// the device on the master. A scratch lock folder of its own stands in for
+// /run/lock, so no test touches the system's lock files.
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fcntl.h>
 #include <poll.h>
 #include <string>
@@ -32,13 +34,21 @@ public:
             return;
         }
         m_slavePath = name;
+        std::string folder = (std::filesystem::temp_directory_path() / "quillon-lock-XXXXXX").string();
+        if (::mkdtemp(folder.data()) == nullptr) ADD_FAILURE() << "mkdtemp: errno " << errno;
+        else m_lockFolder = folder;
     }
-    ~PtyPair() { closeMaster(); }
+    ~PtyPair() {
+        closeMaster();
+        std::error_code ignored;
+        if (!m_lockFolder.empty()) std::filesystem::remove_all(m_lockFolder, ignored);
+    }
     PtyPair(const PtyPair&) = delete;
     PtyPair& operator=(const PtyPair&) = delete;
 
     int master() const { return m_master; }
     const std::string& slavePath() const { return m_slavePath; }
+    const std::string& lockFolder() const { return m_lockFolder; }
 
     // The device goes away: the slave is hung up.
     void closeMaster() {
@@ -82,6 +92,7 @@ public:
 private:
     int m_master = -1;
     std::string m_slavePath;
+    std::string m_lockFolder;
 };
 
 }  // namespace quillon::test

@@ -81,7 +81,7 @@ TEST_P(CloseWhileBusy, TheCallEndsAndTheDescriptorOutlivesIt) {
     PtyPair pty;
     int error = 0;
     PortSlot slot;
-    slot.store(openSerialDevice(pty.slavePath(), error));
+    slot.store(openSerialDevice(pty.slavePath(), pty.lockFolder(), error));
     ASSERT_TRUE(slot.valid()) << "errno " << error;
     const auto fds = test::descriptorsOpenOn(pty.slavePath());
     ASSERT_EQ(fds.size(), 1u);

@@ -20,7 +20,7 @@ class DeviceTermios : public ::testing::Test {
 protected:
     void SetUp() override {
         int error = 0;
-        device = openSerialDevice(pty.slavePath(), error);
+        device = openSerialDevice(pty.slavePath(), pty.lockFolder(), error);
         ASSERT_TRUE(device) << "errno " << error;
         const auto fds = test::descriptorsOpenOn(pty.slavePath());
         ASSERT_EQ(fds.size(), 1u);

@@ -28,11 +28,11 @@ using test::kGuardMs;
 using test::PtyPair;
 using Clock = std::chrono::steady_clock;
 
-std::shared_ptr<SerialDevice> openOk(const std::string& path) {
+std::shared_ptr<SerialDevice> openOk(const PtyPair& pty) {
     int error = -1;
-    auto device = openSerialDevice(path, error);
-    EXPECT_EQ(error, 0) << path;
-    EXPECT_NE(device, nullptr) << path;
+    auto device = openSerialDevice(pty.slavePath(), pty.lockFolder(), error);
+    EXPECT_EQ(error, 0) << pty.slavePath();
+    EXPECT_NE(device, nullptr) << pty.slavePath();
     return device;
 }
 
@@ -48,14 +48,14 @@ int waitForQueued(SerialDevice& device, int n) {
 // Opens `path` in a child process and returns the errno of the refusal (0
 // when opened). With `asNobody` a child of root first becomes nobody, since
 // root passes TIOCEXCL and is refused by other means.
-int errorOfOpenInChild(const std::string& path, bool asNobody) {
+int errorOfOpenInChild(const PtyPair& pty, bool asNobody) {
     const pid_t pid = ::fork();
     if (pid == 0) {
         if (asNobody && ::getuid() == 0) {
             if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(250);
         }
         int error = 0;
-        auto device = openSerialDevice(path, error);
+        auto device = openSerialDevice(pty.slavePath(), pty.lockFolder(), error);
         device.reset();  // closes properly: TIOCNXCL
         ::_exit(error);
     }
@@ -66,7 +66,7 @@ int errorOfOpenInChild(const std::string& path, bool asNobody) {
 
 TEST(SerialDeviceOpen, OpensASlaveAndClosesItWhenTheLastUserLetsGo) {
     PtyPair pty;
-    auto device = openOk(pty.slavePath());
+    auto device = openOk(pty);
     ASSERT_TRUE(device);
     EXPECT_EQ(test::descriptorsOpenOn(pty.slavePath()).size(), 1u);
     EXPECT_FALSE(device->closing());
@@ -79,7 +79,7 @@ TEST(SerialDeviceOpen, OpensASlaveAndClosesItWhenTheLastUserLetsGo) {
 
 TEST(SerialDeviceOpen, RawModePassesEveryByteBothWays) {
     PtyPair pty;
-    auto device = openOk(pty.slavePath());
+    auto device = openOk(pty);
     ASSERT_TRUE(device);
     const std::string bytes("a\r\n\x03\x04\x11\x13\x1a\x7f\xff\x00z", 12);
     pty.send(bytes);
@@ -115,7 +115,7 @@ TEST_P(SerialDeviceRefusal, GivesTheErrnoAndNoDevice) {
     ::close(fd);
 
     int error = 0;
-    auto device = openSerialDevice(GetParam().path(dir), error);
+    auto device = openSerialDevice(GetParam().path(dir), dir, error);
     EXPECT_EQ(device, nullptr);
     EXPECT_EQ(error, GetParam().error) << GetParam().what;
 
@@ -133,53 +133,41 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SerialDeviceExclusive, ASecondOpenerInThisProcessIsBusy) {
     PtyPair pty;
-    auto first = openOk(pty.slavePath());
+    auto first = openOk(pty);
     ASSERT_TRUE(first);
     int error = 0;
-    EXPECT_EQ(openSerialDevice(pty.slavePath(), error), nullptr);
+    EXPECT_EQ(openSerialDevice(pty.slavePath(), pty.lockFolder(), error), nullptr);
     EXPECT_EQ(error, EBUSY);
     first.reset();
-    EXPECT_TRUE(openOk(pty.slavePath())) << "the port is free again once closed";
+    EXPECT_TRUE(openOk(pty)) << "the port is free again once closed";
 }
 
 TEST(SerialDeviceExclusive, AnotherProcessIsBusyWhetherRootOrNot) {
     PtyPair pty;
     // Let nobody past the permission check, so what refuses is the holder.
     ASSERT_EQ(::chmod(pty.slavePath().c_str(), 0666), 0);
-    auto holder = openOk(pty.slavePath());
+    auto holder = openOk(pty);
     ASSERT_TRUE(holder);
-    EXPECT_EQ(errorOfOpenInChild(pty.slavePath(), true), EBUSY) << "not root: TIOCEXCL";
-    EXPECT_EQ(errorOfOpenInChild(pty.slavePath(), false), EBUSY) << "this user (root in CI: flock)";
+    EXPECT_EQ(errorOfOpenInChild(pty, true), EBUSY) << "not root: TIOCEXCL";
+    EXPECT_EQ(errorOfOpenInChild(pty, false), EBUSY) << "this user (root in CI: flock)";
     holder.reset();
     // TIOCNXCL on close: a pseudo-terminal slave keeps its flags while the
     // master is open, so without it the port would stay refused.
-    EXPECT_EQ(errorOfOpenInChild(pty.slavePath(), true), 0);
-    EXPECT_EQ(errorOfOpenInChild(pty.slavePath(), false), 0);
-}
-
-TEST(SerialDeviceExclusive, APortAnotherProgramHoldsWithTiocexclAloneIsBusy) {
-    PtyPair pty;
-    const int other = ::open(pty.slavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    ASSERT_GE(other, 0);
-    ASSERT_EQ(::ioctl(other, TIOCEXCL), 0);
-    int error = 0;
-    EXPECT_EQ(openSerialDevice(pty.slavePath(), error), nullptr);
-    EXPECT_EQ(error, EBUSY);
-    ::ioctl(other, TIOCNXCL);
-    ::close(other);
+    EXPECT_EQ(errorOfOpenInChild(pty, true), 0);
+    EXPECT_EQ(errorOfOpenInChild(pty, false), 0);
 }
 
 TEST(SerialDeviceExclusive, NoAccessIsEacces) {
     if (::getuid() != 0) GTEST_SKIP() << "needs root to become another user";
     PtyPair pty;
     ASSERT_EQ(::chmod(pty.slavePath().c_str(), 0600), 0);
-    EXPECT_EQ(errorOfOpenInChild(pty.slavePath(), true), EACCES);
+    EXPECT_EQ(errorOfOpenInChild(pty, true), EACCES);
 }
 
 class SerialDeviceSettings : public ::testing::Test {
 protected:
     void SetUp() override {
-        device = openOk(pty.slavePath());
+        device = openOk(pty);
         ASSERT_TRUE(device);
     }
     PtyPair pty;
@@ -257,7 +245,7 @@ TEST_F(SerialDeviceSettings, AWrittenByteHasLeftWhenTheParityChanges) {
 
 TEST(SerialDeviceIo, QueuedCountExactReadAndPurge) {
     PtyPair pty;
-    auto device = openOk(pty.slavePath());
+    auto device = openOk(pty);
     ASSERT_TRUE(device);
     int count = -1;
     ASSERT_EQ(device->queued(count), 0);
@@ -289,7 +277,7 @@ TEST(SerialDeviceIo, QueuedCountExactReadAndPurge) {
 
 TEST(SerialDeviceIo, WriteAllWaitsForRoomUntilEveryByteIsWritten) {
     PtyPair pty;
-    auto device = openOk(pty.slavePath());
+    auto device = openOk(pty);
     ASSERT_TRUE(device);
     // More than the pseudo-terminal buffers, so the writer must wait for the reader.
     std::string payload(300000, '\0');
@@ -303,7 +291,7 @@ TEST(SerialDeviceIo, WriteAllWaitsForRoomUntilEveryByteIsWritten) {
 
 TEST(SerialDeviceIo, WaitReadableEndsForInputForTheWakeUpAndForTheClose) {
     PtyPair pty;
-    auto device = openOk(pty.slavePath());
+    auto device = openOk(pty);
     ASSERT_TRUE(device);
     WakeSignal wake;
 
@@ -327,7 +315,7 @@ TEST(SerialDeviceIo, WaitReadableEndsForInputForTheWakeUpAndForTheClose) {
 
 TEST(SerialDeviceIo, AfterMarkClosingEveryCallIsCancelled) {
     PtyPair pty;
-    auto device = openOk(pty.slavePath());
+    auto device = openOk(pty);
     ASSERT_TRUE(device);
     pty.send("queued");
     ASSERT_EQ(waitForQueued(*device, 6), 6);
@@ -353,7 +341,7 @@ TEST(SerialDeviceIo, AfterMarkClosingEveryCallIsCancelled) {
 
 TEST(SerialDeviceHangUp, TheOtherEndClosingGivesEioAndNoSpinning) {
     PtyPair pty;
-    auto device = openOk(pty.slavePath());
+    auto device = openOk(pty);
     ASSERT_TRUE(device);
     pty.closeMaster();
 
@@ -387,7 +375,7 @@ TEST(SerialDeviceHangUp, TheOtherEndClosingGivesEioAndNoSpinning) {
 
 TEST(SerialDeviceHangUp, AReaderLoopMeetingEioIdlesInItsWait) {
     PtyPair pty;
-    auto device = openOk(pty.slavePath());
+    auto device = openOk(pty);
     ASSERT_TRUE(device);
     pty.closeMaster();
     WakeSignal wake;

@@ -85,7 +85,7 @@ class WorkerPtyTest : public ::testing::Test {
 protected:
     void SetUp() override {
         int error = 0;
-        auto device = openSerialDevice(m_pty.slavePath(), error);
+        auto device = openSerialDevice(m_pty.slavePath(), m_pty.lockFolder(), error);
         ASSERT_TRUE(device) << "errno " << error;
         m_device = std::make_shared<CountingDevice>(device);
         // What the open does: the port in the slot, receiving enabled.
