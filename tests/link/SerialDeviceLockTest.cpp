@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <grp.h>
 #include <iterator>
 #include <set>
 #include <string>
@@ -59,6 +60,7 @@ protected:
     }
 
     std::string port() const { return (m_dev / "ttyV0").string(); }
+    std::string devFolder() const { return m_dev.string(); }
     std::string lock(const std::string& name) const { return pty.lockFolder() + "/" + name; }
     // The lock file of the link's target, /dev/pts/N, as other programs name it.
     std::string targetLockName() const { return "LCK..pts_" + pty.slavePath().substr(std::string("/dev/pts/").size()); }
@@ -133,6 +135,31 @@ TEST_F(LinkedPort, WithoutALockFolderToWriteInThePortOpensWithoutALockFile) {
     EXPECT_EQ(error, 0);
     EXPECT_NE(device, nullptr);
     EXPECT_FALSE(fs::exists(pty.lockFolder() + "/missing"));
+}
+
+TEST_F(LinkedPort, AStaleLockFileThisUserMayNotRemoveLeavesThePortOpenWithoutOurs) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to leave a file that another user may not remove";
+    // The lock folder as Debian has it: everyone may create files, only
+    // their owner may remove them (sticky bit). A crashed root's file stays.
+    ASSERT_EQ(::chmod(pty.lockFolder().c_str(), 01777), 0);
+    ASSERT_EQ(::chmod(devFolder().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(pty.slavePath().c_str(), 0666), 0);
+    const std::string stale = uucpLockContent(deadPid());
+    writeFile(lock("LCK..ttyV0"), stale);
+
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(250);
+        int error = 0;
+        auto device = openSerialDevice(port(), pty.lockFolder(), error);
+        ::_exit(device ? 0 : error);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "opened without a lock file of its own";
+    EXPECT_EQ(readFile(lock("LCK..ttyV0")), stale);
+    EXPECT_EQ(lockFolderEntries(), std::set<std::string>{"LCK..ttyV0"}) << "no scratch file left";
 }
 
 TEST_F(LinkedPort, ALockFileThatIsNoLongerOursStaysAtClose) {
