@@ -17,7 +17,7 @@ quillon_test_packages=(
 
 # Building the .deb and checking it: scripts/package and .ci/run.
 quillon_package_packages=(
-  dpkg-dev fakeroot file
+  dpkg-dev file
   lintian desktop-file-utils appstream
 )
 
