@@ -17,8 +17,8 @@ const QColor kTile(0x1f, 0x5f, 0xa8);
 const QColor kShell(0xf2, 0xf2, 0xf2);
 
 // Maps design units onto device pixels. Snapped, every edge lands on a
-// pixel boundary: at 16 px a boundary half a pixel off is a grey smear two
-// pixels wide, the whole width of a pin.
+// pixel boundary: at 16 px an edge half a pixel off smears over two pixels,
+// and a pin is one pixel wide.
 class Grid {
 public:
     Grid(int size, IconGrid grid) : m_size(size), m_k(size / kUnits), m_snap(grid == IconGrid::Snap) {}
