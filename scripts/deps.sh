@@ -1,12 +1,24 @@
-# Sourced by scripts/run and scripts/test: makes sure Debian's packages that
-# the build and the tests need are installed. As root it installs what is
-# missing; as a plain user it names the command to run and stops.
+# Sourced by scripts/run, scripts/test and scripts/package: makes sure
+# Debian's packages that the build (and the tests, or the packaging) need are
+# installed. As root it installs what is missing; as a plain user it names
+# the command to run and stops.
 quillon_packages=(
   cmake g++ ninja-build pkg-config
-  qt6-base-dev libgl-dev libgtest-dev
+  qt6-base-dev qt6-svg-dev libgl-dev
   fonts-wqy-microhei
+)
+
+# The tests, the ThreadSanitizer run and the fuzzers: scripts/test only.
+quillon_test_packages=(
+  libgtest-dev
   clang libclang-rt-14-dev
   xvfb xauth
+)
+
+# Building the .deb and checking it: scripts/package and .ci/run.
+quillon_package_packages=(
+  dpkg-dev file
+  lintian desktop-file-utils appstream
 )
 
 quillon_ensure_packages() {

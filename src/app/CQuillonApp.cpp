@@ -1,6 +1,7 @@
 #include "CQuillonApp.h"
 
 #include "CQuillonDlg.h"
+#include "SignalCloser.h"
 
 namespace quillon {
 
@@ -12,9 +13,13 @@ bool CQuillonApp::InitInstance() {
     // The settings root the toolkit would use; the program itself stores
     // nothing between runs.
     setOrganizationName(QStringLiteral("Tarnwick_Quillon"));
+    // The installed desktop entry's name: a Wayland compositor takes the
+    // window's icon and name from that entry.
+    setDesktopFileName(QStringLiteral("org.example.quillon"));
 
     CQuillonDlg dlg;
     m_pMainWnd = &dlg;
+    const SignalCloser closeOnSignal(dlg);
     dlg.DoModal();
     m_pMainWnd = nullptr;
     return false;
