@@ -236,11 +236,12 @@ void CSplitterControl::CancelDrag()
     EraseTrackMark();
 }
 
-void CSplitterControl::changeEvent(QEvent* event)
+bool CSplitterControl::event(QEvent* event)
 {
-    if (event->type() == QEvent::ActivationChange && !isActiveWindow())
+    // The window passes its deactivation on to its children.
+    if (event->type() == QEvent::WindowDeactivate)
         CancelDrag();
-    QWidget::changeEvent(event);
+    return QWidget::event(event);
 }
 
 void CSplitterControl::hideEvent(QHideEvent* event)

@@ -234,6 +234,15 @@ TEST_F(SplitterTest, OnlyACompletedLeftButtonDragNotifies)
     EXPECT_FALSE(rig.markShown());
     rig.release(30);
 
+    // Its window gives way to another one (a message box comes up).
+    rig.press();
+    rig.moveTo(20);
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QApplication::sendEvent(&rig.owner, &deactivate);
+    EXPECT_FALSE(rig.bar.isDragging());
+    EXPECT_FALSE(rig.markShown());
+    rig.release(20);
+
     // Hidden in the middle of a drag.
     rig.press();
     rig.moveTo(20);
