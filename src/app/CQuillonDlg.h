@@ -6,9 +6,11 @@
 // port group), CQuillonDlg_options.cpp, CQuillonDlg_send.cpp (send commands
 // and automatic resend), CQuillonDlg_workers.cpp (what the workers ask of the
 // window).
+// The resizing and the splitter bar: MainLayout.
 #include "CAddBytes.h"
 #include "DialogBuilder.h"
 #include "LinkState.h"
+#include "MainLayout.h"
 #include "PaintPacer.h"
 #include "RecvFile.h"
 #include "RecvWorker.h"
@@ -83,6 +85,9 @@ public:
     QLineEdit* m_editStatus = nullptr;
     QLineEdit* m_editLoopTime = nullptr;
     QCheckBox* m_chkLoopSend = nullptr;
+
+    // The layout rectangles, the anchored resizing and the splitter bar 1017.
+    MainLayout m_layout{*this};
 
 protected:
     virtual bool OnInitDialog();
