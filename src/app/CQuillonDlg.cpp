@@ -74,8 +74,7 @@ bool CQuillonDlg::OnInitDialog() {
     DoDataExchange();
     ConnectMessageMap();
 
-    // The About entry (string 101, command 16) joins the window's context
-    // menu here, with the About box.
+    InitSystemMenu();
 
     setWindowIcon(m_hIcon);
 

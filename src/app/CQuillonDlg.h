@@ -6,7 +6,8 @@
 // port group), CQuillonDlg_options.cpp, CQuillonDlg_send.cpp (send commands
 // and automatic resend), CQuillonDlg_workers.cpp (what the workers ask of the
 // window).
-// The resizing and the splitter bar: MainLayout.
+// The window menu and the About box: CQuillonDlg_layout.cpp; the resizing
+// and the splitter bar: MainLayout.
 #include "CAddBytes.h"
 #include "DialogBuilder.h"
 #include "LinkState.h"
@@ -27,8 +28,10 @@
 
 class QCheckBox;
 class QCloseEvent;
+class QContextMenuEvent;
 class QKeyEvent;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 
 namespace quillon {
@@ -64,6 +67,10 @@ public:
     // object is destroyed.
     bool DestroyWindow();
 
+    // A command of the window menu: the About box for ID_SYSMENU_ABOUT (any
+    // low four bits), else the window's own commands.
+    void OnSysCommand(unsigned nID);
+
     CAddBytes m_dlgAddBytes;
     int m_nLoopInterval = 100;
     QString m_strSendFile;
@@ -97,6 +104,7 @@ protected:
 
     void done(int result) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
     // Port group.
     void EnumeratePorts();
@@ -139,6 +147,7 @@ private:
     void ReportRecvFileError(int error);
 
     ControlFactories controlFactories();
+    void InitSystemMenu();
     void installHotKeys();
     // Ctrl+Enter (either Ctrl key, main or keypad Enter) from every control.
     void installSendKeys();
@@ -156,6 +165,7 @@ private:
     QPushButton* button(int id) const;
 
     PortRoots m_roots;
+    QMenu* m_menuSystem = nullptr;
     bool m_bCreated = false;
     bool m_bDestroyed = false;
     // While data streams in, the window repaints once a frame rather than
