@@ -74,13 +74,12 @@ bool CQuillonDlg::OnInitDialog() {
     DoDataExchange();
     ConnectMessageMap();
 
-    // The About entry (string 101, command 16) joins the window's context
-    // menu here, with the About box.
+    InitSystemMenu();
 
     setWindowIcon(m_hIcon);
 
-    // The layout rectangles are captured here (CaptureLayout), before any
-    // control is moved or resized.
+    // Before any control is moved or resized.
+    m_layout.CaptureLayout();
 
     EnumeratePorts();
     OnCbnSelchangePort();
@@ -100,8 +99,7 @@ bool CQuillonDlg::OnInitDialog() {
     // The send worker's buffer relies on this bound.
     m_editSend->setTextLimit(4096);
 
-    // The splitter bar 1017 is created here over the placeholder 1015
-    // (CreateSplitter).
+    m_layout.CreateSplitter();
 
     m_bPortOpen = false;
     m_nBaudRate = 115200;

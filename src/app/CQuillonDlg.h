@@ -6,9 +6,12 @@
 // port group), CQuillonDlg_options.cpp, CQuillonDlg_send.cpp (send commands
 // and automatic resend), CQuillonDlg_workers.cpp (what the workers ask of the
 // window).
+// The window menu and the About box: CQuillonDlg_layout.cpp; the resizing
+// and the splitter bar: MainLayout.
 #include "CAddBytes.h"
 #include "DialogBuilder.h"
 #include "LinkState.h"
+#include "MainLayout.h"
 #include "PaintPacer.h"
 #include "RecvFile.h"
 #include "RecvWorker.h"
@@ -26,8 +29,10 @@
 
 class QCheckBox;
 class QCloseEvent;
+class QContextMenuEvent;
 class QKeyEvent;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 
 namespace quillon {
@@ -65,6 +70,10 @@ public:
     // object is destroyed.
     bool DestroyWindow();
 
+    // A command of the window menu: the About box for ID_SYSMENU_ABOUT (any
+    // low four bits), else the window's own commands.
+    void OnSysCommand(unsigned nID);
+
     CAddBytes m_dlgAddBytes;
     int m_nLoopInterval = 100;
     QString m_strSendFile;
@@ -87,6 +96,9 @@ public:
     QLineEdit* m_editLoopTime = nullptr;
     QCheckBox* m_chkLoopSend = nullptr;
 
+    // The layout rectangles, the anchored resizing and the splitter bar 1017.
+    MainLayout m_layout{*this};
+
 protected:
     virtual bool OnInitDialog();
     virtual void DoDataExchange();
@@ -95,6 +107,7 @@ protected:
 
     void done(int result) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
     // Port group.
     void EnumeratePorts();
@@ -137,6 +150,7 @@ private:
     void ReportRecvFileError(int error);
 
     ControlFactories controlFactories();
+    void InitSystemMenu();
     void installHotKeys();
     // Ctrl+Enter (either Ctrl key, main or keypad Enter) from every control.
     void installSendKeys();
@@ -154,6 +168,7 @@ private:
     QPushButton* button(int id) const;
 
     PortRoots m_roots;
+    QMenu* m_menuSystem = nullptr;
     bool m_bCreated = false;
     bool m_bDestroyed = false;
     // While data streams in, the window repaints once a frame rather than

@@ -1,6 +1,8 @@
 #include "DialogBuilder.h"
 
 #include "DialogUnits.h"
+#include "Icon134.h"
+#include "Resource.h"
 #include "TemplateComboBox.h"
 #include "WrappingButton.h"
 
@@ -12,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QStyle>
 #include <QValidator>
 #include <algorithm>
 
@@ -37,6 +40,17 @@ private:
     bool m_upperCase;
 };
 
+// An icon static shows its icon at the desktop's large icon size and takes
+// that size, whatever its template rectangle says.
+QSize iconStaticSize(const QWidget* w) {
+    const int side = w->style()->pixelMetric(QStyle::PM_LargeIconSize, nullptr, w);
+    return QSize(side, side);
+}
+
+QIcon iconResource(int id) {
+    return id == IDI_MAIN ? icon134() : QIcon();
+}
+
 QWidget* createDefault(const ControlTemplate& c, QWidget* parent) {
     switch (c.kind) {
     case ControlKind::PushButton:
@@ -48,6 +62,7 @@ QWidget* createDefault(const ControlTemplate& c, QWidget* parent) {
         return new QGroupBox(parent);
     case ControlKind::Label:
     case ControlKind::Link:
+    case ControlKind::Icon:
         return new QLabel(parent);
     case ControlKind::Edit:
         if (c.style & kMultiLine) return new QPlainTextEdit(parent);
@@ -67,7 +82,9 @@ void applyText(QWidget* w, const ControlTemplate& c) {
     } else if (auto* group = qobject_cast<QGroupBox*>(w)) {
         group->setTitle(text);
     } else if (auto* label = qobject_cast<QLabel*>(w)) {
-        if (c.kind == ControlKind::Link) {
+        if (c.kind == ControlKind::Icon) {
+            label->setPixmap(iconResource(text.toInt()).pixmap(iconStaticSize(w), w->devicePixelRatioF()));
+        } else if (c.kind == ControlKind::Link) {
             label->setTextFormat(Qt::RichText);
             label->setText(linkRichText(text));
             label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
@@ -130,6 +147,7 @@ void applyStyle(QWidget* w, const ControlTemplate& c) {
         w->lower();
         break;
     case ControlKind::Label:
+    case ControlKind::Icon:
         w->setFocusPolicy(Qt::NoFocus);
         break;
     case ControlKind::Frame:
@@ -196,6 +214,7 @@ void buildDialog(QDialog& dialog, const DialogTemplate& t, const ControlFactorie
         // A drop-down list's template height includes its opened list; the
         // closed box is as high as its one line needs.
         if (c.kind == ControlKind::ComboBox) rect.setHeight(std::min(rect.height(), w->sizeHint().height()));
+        if (c.kind == ControlKind::Icon) rect.setSize(iconStaticSize(w));
         w->setGeometry(rect);
 
         if (w->focusPolicy() & Qt::TabFocus) {

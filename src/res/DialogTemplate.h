@@ -15,6 +15,7 @@ enum class ControlKind {
     Edit,      // single-line unless kMultiLine
     ComboBox,  // drop-down list (not editable)
     Frame,     // black frame
+    Icon,      // an icon resource, text is its id ("134"), shown at the large icon size
 };
 
 // Style flags of a control row.
@@ -55,5 +56,8 @@ struct DialogTemplate {
 
 // The main window.
 const DialogTemplate& dialogTemplate102();
+
+// The About box.
+const DialogTemplate& dialogTemplate100();
 
 }  // namespace quillon

@@ -9,6 +9,11 @@ constexpr int IDD_ADD_BYTES = 130;
 constexpr int IDI_MAIN = 134;
 constexpr int ID_SYSMENU_ABOUT = 16;
 
+// Template 100.
+constexpr int IDC_ABOUT_OK = 1;
+constexpr int IDC_ABOUT_WEB_LINK = 1028;
+constexpr int IDC_ABOUT_NEWS_LINK = 1029;
+
 // Template 102.
 constexpr int IDC_BTN_OPEN = 1000;
 constexpr int IDC_EDIT_RECV = 1001;

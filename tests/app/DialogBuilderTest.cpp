@@ -118,6 +118,9 @@ TEST_F(Template102Test, EveryRowBecomesAControlOfItsKindAtItsPlace) {
         case ControlKind::Frame:
             EXPECT_EQ(qobject_cast<QFrame*>(w)->frameShape(), QFrame::Box);
             break;
+        case ControlKind::Icon:
+            EXPECT_FALSE(qobject_cast<QLabel*>(w)->pixmap().isNull());
+            break;
         }
         if (c.kind != ControlKind::ComboBox) {
             EXPECT_EQ(w->height(), expected.height());
