@@ -11,9 +11,9 @@ namespace {
 // Received code page 936 text as the receive area's Unicode. Hex byte text,
 // line breaks and most received text are ASCII, which code page 936 shares;
 // only the rest goes through a decoder, one per worker thread. The receive
-// worker never ends a text with half a character, except when a zero byte in
-// a trail position cut it short; flush() shows that lead byte as U+FFFD
-// rather than carrying it into the next text.
+// worker never ends a text with half a character (it holds a last lead byte
+// back for its next read); flush() is a guard that nothing is carried from
+// one text into the next.
 QString recvAreaText(std::string_view cp936Bytes) {
     if (std::all_of(cp936Bytes.begin(), cp936Bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
         return QString::fromLatin1(cp936Bytes.data(), static_cast<qsizetype>(cp936Bytes.size()));
