@@ -16,17 +16,7 @@ void CQuillonDlg::OnBnClickedHexDisplay() {
 }
 
 void CQuillonDlg::OnEnChangeAddrDec() {
-    int address = fieldValue(m_editAddrDec->text());
-    if (address > kMaxAddress) {
-        address = kMaxAddress;
-        // Raises this handler once more; that run finds 255 and writes
-        // nothing back, so there is no further recursion.
-        m_editAddrDec->setText(QString::number(kMaxAddress));
-    }
-    // The hex field is disabled and display only; a disabled line edit
-    // repaints its new text by itself.
-    m_editAddrHex->setText(addressHexText(address));
-    m_byAddress = static_cast<std::uint8_t>(address);
+    m_byAddress = applyByteField(*m_editAddrDec, *m_editAddrHex);
 }
 
 // The workers add to the counters and show whatever total stands when the
