@@ -62,7 +62,7 @@ public:
     // object is destroyed.
     bool DestroyWindow();
 
-    CAddBytes m_dlgAddBytes;
+    CAddBytes m_dlgAddBytes{this};
     int m_nLoopInterval = 100;
     QString m_strSendFile;
     QString m_strRecvFile;
@@ -106,6 +106,11 @@ protected:
     // Options and counters.
     void OnEnChangeAddrDec();
     void OnBnClickedHexDisplay();
+    void OnNMClickClearRecv();
+    void OnNMClickClearSend();
+    void OnBnClickedHexSend();
+    void OnCbnSelchangeMultiMode();
+    void OnBnClickedAppendBytes();
     void OnNMClickResetSendCount();
     void OnNMClickResetRecvCount();
     void OnNMClickResetAllCounts();

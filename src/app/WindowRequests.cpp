@@ -73,8 +73,17 @@ SendPayload WindowRequests::takePayload() {
     // The payload read with the checks stands for one read now if neither
     // the send area nor the hex input flag has changed since: the send then
     // needs one round trip to the window thread less before its first byte.
-    // A change found here means the window thread has changed them, text
-    // first and flag last; any pair returned is one that held together.
+    //
+    // A send takes the send area's text and m_bHexSend of the same mode.
+    // That holds because every pair returned here, the one read ahead and the
+    // one read again, was read in one request on the window thread, where a
+    // switch of hex input (OnBnClickedHexSend: the conversion, then the flag)
+    // is never half done. The tests below only decide whether the pair read
+    // ahead is still the current one: m_nSendAreaVersion follows every
+    // change of the send area's document, conversions included, and the flag
+    // is compared too. Read from here while the window thread is within a
+    // switch, they show a change (read again) or none (the pair from before
+    // the switch): never one half of it with the other half of the old pair.
     std::optional<SendPayload> ahead = std::move(m_payloadAhead);
     m_payloadAhead.reset();
     if (ahead && m_dlg.m_nSendAreaVersion.load() == m_payloadAheadVersion && m_dlg.m_bHexSend.load() == ahead->hex)

@@ -55,5 +55,7 @@ struct DialogTemplate {
 
 // The main window.
 const DialogTemplate& dialogTemplate102();
+// The append-bytes dialog.
+const DialogTemplate& dialogTemplate130();
 
 }  // namespace quillon
