@@ -74,7 +74,7 @@ public:
     // low four bits), else the window's own commands.
     void OnSysCommand(unsigned nID);
 
-    CAddBytes m_dlgAddBytes;
+    CAddBytes m_dlgAddBytes{this};
     int m_nLoopInterval = 100;
     QString m_strSendFile;
     QString m_strRecvFile;
@@ -122,6 +122,11 @@ protected:
     // Options and counters.
     void OnEnChangeAddrDec();
     void OnBnClickedHexDisplay();
+    void OnNMClickClearRecv();
+    void OnNMClickClearSend();
+    void OnBnClickedHexSend();
+    void OnCbnSelchangeMultiMode();
+    void OnBnClickedAppendBytes();
     void OnNMClickResetSendCount();
     void OnNMClickResetRecvCount();
     void OnNMClickResetAllCounts();

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTextDocument>
 
 namespace quillon {
 
@@ -27,19 +28,26 @@ void CQuillonDlg::ConnectMessageMap() {
     connect(lineEdit(IDC_EDIT_BAUD), &QLineEdit::textChanged, this, &CQuillonDlg::OnEnChangeCustomBaud);
     connect(checkBox(IDC_CHK_STOP_RECV), &QCheckBox::clicked, this, &CQuillonDlg::OnBnClickedStopReceive);
     connect(checkBox(IDC_CHK_HEX_DISPLAY), &QCheckBox::clicked, this, &CQuillonDlg::OnBnClickedHexDisplay);
+    connect(checkBox(IDC_CHK_HEX_SEND), &QCheckBox::clicked, this, &CQuillonDlg::OnBnClickedHexSend);
+    connect(checkBox(IDC_CHK_APPEND), &QCheckBox::clicked, this, &CQuillonDlg::OnBnClickedAppendBytes);
+    connect(comboBox(IDC_CB_MULTI), &QComboBox::activated, this, &CQuillonDlg::OnCbnSelchangeMultiMode);
     connect(m_editAddrDec, &QLineEdit::textChanged, this, &CQuillonDlg::OnEnChangeAddrDec);
     // A link control reports a click on its link.
     const std::pair<int, void (CQuillonDlg::*)()> links[] = {
         {IDC_LINK_RESET_SEND, &CQuillonDlg::OnNMClickResetSendCount},
         {IDC_LINK_RESET_RECV, &CQuillonDlg::OnNMClickResetRecvCount},
         {IDC_LINK_RESET_ALL, &CQuillonDlg::OnNMClickResetAllCounts},
+        {IDC_LINK_CLEAR_RECV, &CQuillonDlg::OnNMClickClearRecv},
+        {IDC_LINK_CLEAR_SEND, &CQuillonDlg::OnNMClickClearSend},
     };
     for (const auto& [id, handler] : links)
         connect(qobject_cast<QLabel*>(GetDlgItem(id)), &QLabel::linkActivated, this, handler);
     connect(m_btnSend, &QPushButton::clicked, this, &CQuillonDlg::OnBnClickedSend);
     // Every change of the send area's text, however made (typing, pasting,
-    // loading, converting, clearing), for the send worker.
-    connect(m_editSend, &QPlainTextEdit::textChanged, this, [this] { ++m_nSendAreaVersion; });
+    // loading, converting, clearing), for the send worker. Taken from the
+    // document, which reports also the changes for which the edit's own
+    // change notification is held back (loading, converting).
+    connect(m_editSend->document(), &QTextDocument::contentsChanged, this, [this] { ++m_nSendAreaVersion; });
     connect(m_editLoopTime, &QLineEdit::textChanged, this, &CQuillonDlg::OnEnChangeLoopTime);
 }
 

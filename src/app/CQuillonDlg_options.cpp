@@ -1,9 +1,12 @@
 // Option handlers of the left-hand column, and the counter resets.
 #include "CQuillonDlg.h"
 
+#include "CHexEdit.h"
 #include "CMaskedEdit.h"
+#include "CRecvView.h"
 #include "FieldRules.h"
 #include "Resource.h"
+#include "TemplateComboBox.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -15,18 +18,46 @@ void CQuillonDlg::OnBnClickedHexDisplay() {
     m_bHexDisplay = checkBox(IDC_CHK_HEX_DISPLAY)->isChecked();
 }
 
-void CQuillonDlg::OnEnChangeAddrDec() {
-    int address = fieldValue(m_editAddrDec->text());
-    if (address > kMaxAddress) {
-        address = kMaxAddress;
-        // Raises this handler once more; that run finds 255 and writes
-        // nothing back, so there is no further recursion.
-        m_editAddrDec->setText(QString::number(kMaxAddress));
+void CQuillonDlg::OnNMClickClearRecv() {
+    // The counters keep counting what was received.
+    m_editRecv->clearText();
+}
+
+void CQuillonDlg::OnNMClickClearSend() {
+    // The same clearing as after a send: an edit of the send area like any
+    // typed one, so its change notification follows (the window title
+    // watches it while a data source is loaded). Hex input stays as it is.
+    ClearSendArea();
+}
+
+void CQuillonDlg::OnBnClickedHexSend() {
+    // Text first, flag last, in one handler: the send worker takes the send
+    // area's text and m_bHexSend in one request on this thread (TakePayload),
+    // so it finds both switched or neither.
+    if (checkBox(IDC_CHK_HEX_SEND)->isChecked()) {
+        m_editSend->ConvertToHex();
+        m_bHexSend = true;
+    } else {
+        m_editSend->ConvertToText();
+        m_bHexSend = false;
     }
-    // The hex field is disabled and display only; a disabled line edit
-    // repaints its new text by itself.
-    m_editAddrHex->setText(addressHexText(address));
-    m_byAddress = static_cast<std::uint8_t>(address);
+}
+
+void CQuillonDlg::OnCbnSelchangeMultiMode() {
+    // In multi-machine mode the send worker sets mark and space parity
+    // itself; the parity box keeps its selection and m_byParity for when the
+    // mode is switched off.
+    comboBox(IDC_CB_PARITY)->setEnabled(comboBox(IDC_CB_MULTI)->currentIndex() == 0);
+}
+
+void CQuillonDlg::OnBnClickedAppendBytes() {
+    // However the dialog is closed, what was chosen in it stays and the box
+    // stays ticked; clearing the box stops the appended bytes.
+    if (checkBox(IDC_CHK_APPEND)->isChecked()) m_dlgAddBytes.DoModal();
+}
+
+void CQuillonDlg::OnEnChangeAddrDec() {
+    m_byAddress = applyByteField(*m_editAddrDec, *m_editAddrHex);
 }
 
 // The workers add to the counters and show whatever total stands when the

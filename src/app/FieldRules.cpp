@@ -1,5 +1,8 @@
 #include "FieldRules.h"
 
+#include "text/HexDigits.h"
+
+#include <QLineEdit>
 #include <algorithm>
 
 namespace quillon {
@@ -22,8 +25,24 @@ LoopTime normaliseLoopTime(const QString& fieldText) {
     return {QString::number(units), units * 100};
 }
 
-QString addressHexText(int address) {
-    return QStringLiteral("%1").arg(address & 0xFF, 2, 16, QLatin1Char('0')).toUpper();
+ByteField normaliseByteField(const QString& decimalText) {
+    const int value = std::min(fieldValue(decimalText), kMaxByteField);
+    const QString decText = value < fieldValue(decimalText) ? QString::number(kMaxByteField) : decimalText;
+    QString hexText;
+    hexText += QLatin1Char(hexDigitChar(unsigned(value) >> 4));
+    hexText += QLatin1Char(hexDigitChar(unsigned(value)));
+    return {value, decText, hexText};
+}
+
+std::uint8_t applyByteField(QLineEdit& decimal, QLineEdit& hex) {
+    const ByteField field = normaliseByteField(decimal.text());
+    // Raises this handler once more; that run finds 255 and writes nothing
+    // back, so there is no further recursion.
+    if (field.decText != decimal.text()) decimal.setText(field.decText);
+    // The hex field is disabled and display only; a disabled line edit
+    // repaints its new text by itself.
+    hex.setText(field.hexText);
+    return static_cast<std::uint8_t>(field.value);
 }
 
 }  // namespace quillon

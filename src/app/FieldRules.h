@@ -1,7 +1,11 @@
 #pragma once
-// The rules of the two numeric fields whose handlers rewrite their own text:
-// the resend period (units of 100 ms) and the multi-machine address.
+// The rules of the numeric fields whose handlers rewrite their own text: the
+// resend period (units of 100 ms) and the byte fields.
 #include <QString>
+
+#include <cstdint>
+
+class QLineEdit;
 
 namespace quillon {
 
@@ -16,9 +20,20 @@ struct LoopTime {
 };
 LoopTime normaliseLoopTime(const QString& fieldText);
 
-// Address field: values above 255 are held at 255.
-constexpr int kMaxAddress = 255;
-// Two upper-case hex digits, high nibble first ("0A" for 10).
-QString addressHexText(int address);
+// The byte fields: a decimal field with a hex field beside it that shows the
+// same value, the multi-machine address (1040, 1041) and the custom appended
+// byte (1016, 1044 of the append-bytes dialog). A value above 255 is held at
+// 255 and the decimal field is rewritten to say so.
+constexpr int kMaxByteField = 255;
+struct ByteField {
+    int value;        // 0 to 255
+    QString decText;  // what the decimal field is to hold
+    QString hexText;  // two upper-case hex digits, high nibble first ("0A")
+};
+ByteField normaliseByteField(const QString& decimalText);
+
+// Both fields' change handler: normalises `decimal`, writes `hex` and
+// returns the byte.
+std::uint8_t applyByteField(QLineEdit& decimal, QLineEdit& hex);
 
 }  // namespace quillon

@@ -11,9 +11,9 @@ namespace {
 // Received code page 936 text as the receive area's Unicode. Hex byte text,
 // line breaks and most received text are ASCII, which code page 936 shares;
 // only the rest goes through a decoder, one per worker thread. The receive
-// worker never ends a text with half a character, except when a zero byte in
-// a trail position cut it short; flush() shows that lead byte as U+FFFD
-// rather than carrying it into the next text.
+// worker never ends a text with half a character (it holds a last lead byte
+// back for its next read); flush() is a guard that nothing is carried from
+// one text into the next.
 QString recvAreaText(std::string_view cp936Bytes) {
     if (std::all_of(cp936Bytes.begin(), cp936Bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
         return QString::fromLatin1(cp936Bytes.data(), static_cast<qsizetype>(cp936Bytes.size()));
@@ -73,8 +73,17 @@ SendPayload WindowRequests::takePayload() {
     // The payload read with the checks stands for one read now if neither
     // the send area nor the hex input flag has changed since: the send then
     // needs one round trip to the window thread less before its first byte.
-    // A change found here means the window thread has changed them, text
-    // first and flag last; any pair returned is one that held together.
+    //
+    // A send takes the send area's text and m_bHexSend of the same mode.
+    // That holds because every pair returned here, the one read ahead and the
+    // one read again, was read in one request on the window thread, where a
+    // switch of hex input (OnBnClickedHexSend: the conversion, then the flag)
+    // is never half done. The tests below only decide whether the pair read
+    // ahead is still the current one: m_nSendAreaVersion follows every
+    // change of the send area's document, conversions included, and the flag
+    // is compared too. Read from here while the window thread is within a
+    // switch, they show a change (read again) or none (the pair from before
+    // the switch): never one half of it with the other half of the old pair.
     std::optional<SendPayload> ahead = std::move(m_payloadAhead);
     m_payloadAhead.reset();
     if (ahead && m_dlg.m_nSendAreaVersion.load() == m_payloadAheadVersion && m_dlg.m_bHexSend.load() == ahead->hex)

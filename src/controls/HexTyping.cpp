@@ -1,15 +1,11 @@
 #include "HexTyping.h"
 
+#include "text/HexDigits.h"
+
 #include <algorithm>
 
 namespace quillon::hex {
 namespace {
-
-bool isHexDigit(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'F') || (u >= u'a' && u <= u'f');
-}
 
 // An edit that lengthens the text past the limit is refused as a whole, the
 // way the platform's edit control refuses input at its text limit.
@@ -28,18 +24,40 @@ void replace(EditState& st, int from, int to, const QString& with, int caret)
 
 bool typeChar(EditState& st, QChar c, int limit)
 {
-    if (!isHexDigit(c))
+    const int value = hexDigitValue(c.unicode());
+    if (value < 0)
         return false;   // tab, line breaks and blanks included
-    const QString digit(c.toUpper());
+    const QString digit{QLatin1Char(hexDigitChar(unsigned(value)))};
     const int s = st.start;
-    const int e = st.end;
     const int length = int(st.text.size());
 
+    if (st.hasSelection()) {
+        // The digit replaces the selected bytes: they go as Delete removes
+        // them, whole triplets, and the digit begins a new byte where they
+        // were. Replacing only the selected characters would tear the
+        // triplets apart ("[41] 42" and 7 would leave "742"), and typing over
+        // what follows would change a byte that was not selected.
+        EditState removed = st;
+        removeWholeBytes(removed);
+        const int at = removed.start;
+        if (at < int(removed.text.size())) {
+            if (!fits(length, int(removed.text.size()) + 3, limit))
+                return false;
+            replace(removed, at, at, digit + QStringLiteral("0 "), at + 1);
+            st = removed;
+            return true;
+        }
+        // Nothing follows: a byte begun at the end of the text, below.
+        EditState atEnd = removed;
+        if (!typeChar(atEnd, c, limit))
+            return false;
+        st = atEnd;
+        return true;
+    }
+
     if (s < length) {
-        int from = phase(s) == 2 ? s + 1 : s;
-        int to = phase(s) == 2 ? e + 2 : e + 1;
-        from = std::min(from, length);
-        to = std::min(to, length);
+        const int from = phase(s) == 2 ? s + 1 : s;
+        const int to = std::min(from + 1, length);
         if (!fits(length, length - (to - from) + 1, limit))
             return false;
         replace(st, from, to, digit, from + 1);
@@ -102,15 +120,19 @@ bool deleteKey(EditState& st, int limit)
         replace(st, s, to, QString(), s);
         return true;
     }
+    const bool removed = removeWholeBytes(st);
+    // As after replacing the whole text.
+    st.setCaret(0);
+    return removed;
+}
+
+bool removeWholeBytes(EditState& st)
+{
     widenSelection(st);
     const int from = st.start;
     const int to = st.end;
-    if (from == to) {
-        st.setCaret(0);
-        return false;
-    }
-    replace(st, from, to, QString(), 0);
-    return true;
+    replace(st, from, to, QString(), from);
+    return from != to;
 }
 
 void widenSelection(EditState& st)

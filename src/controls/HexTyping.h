@@ -32,8 +32,9 @@ inline int phase(int pos) { return pos % 3; }
 
 // One typed character in hex input. Tab, CR, LF and blank are dropped, as is
 // every character that is not a hex digit (lower case is made upper case). A
-// digit overwrites inside the text (skipping the blank at phase 2); at the end
-// of the text it begins a whole byte with a low digit of "0" and writes the
+// selection is first removed as whole bytes (removeWholeBytes). A digit
+// overwrites inside the text (skipping the blank at phase 2); at the end of
+// the text it begins a whole byte with a low digit of "0" and writes the
 // blank between bytes itself. An edit that would make the text longer than
 // `limit` characters is refused. Returns whether the text changed.
 bool typeChar(EditState& st, QChar c, int limit = kNoTextLimit);
@@ -51,6 +52,10 @@ bool backspace(EditState& st);
 // a selection: the selection is widened to whole triplets and removed; the
 // caret then stands at 0, as after replacing the whole text.
 bool deleteKey(EditState& st, int limit = kNoTextLimit);
+
+// Widens the selection to whole triplets and removes them; the caret stands
+// where the widened selection began. Returns whether anything was removed.
+bool removeWholeBytes(EditState& st);
 
 // The widening rule of Delete-with-selection and Cut: a start of phase 1 moves
 // back to its triplet's beginning, of phase 2 on to the next triplet; an end

@@ -1,19 +1,9 @@
 #include "PasteRules.h"
 
+#include "text/HexDigits.h"
+
 namespace quillon::paste {
 namespace {
-
-int hexValue(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    return -1;
-}
 
 void insertAtCaret(EditState& st, QChar c, int limit)
 {
@@ -55,7 +45,7 @@ bool hexPasteWarns(std::size_t areaBytes, std::size_t clipBytes)
 
 bool isHexPasteChar(QChar c)
 {
-    return hexValue(c) >= 0 || c == u' ' || c == u'\r' || c == u'\n';
+    return isHexDigit(c.unicode()) || c == u' ' || c == u'\r' || c == u'\n';
 }
 
 bool hasForeignChars(QStringView clip)
@@ -78,12 +68,11 @@ QString admittedHexChars(QStringView clip)
 
 QString byteDigits(std::string_view bytes)
 {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
     QString out;
     out.reserve(qsizetype(bytes.size() * 2));
     for (unsigned char b : bytes) {
-        out.append(QLatin1Char(kDigits[b >> 4]));
-        out.append(QLatin1Char(kDigits[b & 0x0F]));
+        out.append(QLatin1Char(hexDigitChar(b >> 4)));
+        out.append(QLatin1Char(hexDigitChar(b)));
     }
     return out;
 }
@@ -93,7 +82,7 @@ std::string hexPairsToBytes(QStringView clip)
     std::string bytes;
     int high = -1;
     for (QChar c : clip) {
-        const int v = hexValue(c);
+        const int v = hexDigitValue(c.unicode());
         if (v < 0)
             continue;
         if (high < 0) {

@@ -56,6 +56,8 @@ struct DialogTemplate {
 
 // The main window.
 const DialogTemplate& dialogTemplate102();
+// The append-bytes dialog.
+const DialogTemplate& dialogTemplate130();
 
 // The About box.
 const DialogTemplate& dialogTemplate100();

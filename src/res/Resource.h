@@ -54,4 +54,13 @@ constexpr int IDC_LINK_OPEN_RECV_FOLDER = 1065;
 constexpr int IDC_EDIT_STATUS = 1067;
 constexpr int IDC_EDIT_LOOP_TIME = 1068;
 
+// Template 130.
+constexpr int IDOK = 1;
+constexpr int IDC_CB_APPEND_TYPE = 1043;
+constexpr int IDC_EDIT_APPEND_DEC = 1016;
+constexpr int IDC_EDIT_APPEND_HEX = 1044;
+constexpr int IDC_STC_APPEND_HEX = 1046;
+constexpr int IDC_STC_APPEND_DEC = 1047;
+constexpr int IDC_STC_APPEND_LABEL = 1048;
+
 }  // namespace quillon

@@ -1,20 +1,15 @@
 #include "HexText.h"
 
+#include "HexDigits.h"
+
 #include <algorithm>
 
 namespace quillon {
 namespace {
 
-constexpr char kDigits[] = "0123456789ABCDEF";
-
-// -1 for anything that is not a digit of the hex byte text.
-int digitValue(char c)
+int digitAt(std::string_view text, std::size_t i)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
+    return hexTextDigitValue(static_cast<unsigned char>(text[i]));
 }
 
 } // namespace
@@ -24,8 +19,8 @@ std::string toHexText(std::string_view bytes)
     std::string text(bytes.size() * 3, ' ');
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const auto b = static_cast<unsigned char>(bytes[i]);
-        text[3 * i] = kDigits[b >> 4];
-        text[3 * i + 1] = kDigits[b & 0x0F];
+        text[3 * i] = hexDigitChar(b >> 4);
+        text[3 * i + 1] = hexDigitChar(b);
     }
     return text;
 }
@@ -35,9 +30,9 @@ std::string HexReader::read(std::string_view hexText)
     const std::size_t count = hexTextByteCount(hexText.size());
     std::string bytes(count, '\0');
     for (std::size_t i = 0; i < count; ++i) {
-        if (const int h = digitValue(hexText[3 * i]); h >= 0)
+        if (const int h = digitAt(hexText, 3 * i); h >= 0)
             high_ = static_cast<std::uint8_t>(h);
-        if (const int l = digitValue(hexText[3 * i + 1]); l >= 0)
+        if (const int l = digitAt(hexText, 3 * i + 1); l >= 0)
             low_ = static_cast<std::uint8_t>(l);
         bytes[i] = static_cast<char>((high_ << 4) | low_);
     }

@@ -13,13 +13,15 @@ std::string renderRecvText(LeadCarry& carry, std::string_view bytesRead)
     if (afterLead)
         text.push_back(static_cast<char>(carry.lead));
 
-    bool ended = false;   // a zero trail byte has ended the text
     for (std::size_t i = 0; i < bytesRead.size(); ++i) {
         auto b = static_cast<unsigned char>(bytesRead[i]);
         if (afterLead) {
             afterLead = false;
+            // Shown as the control byte it is. A zero in the text would end
+            // it for every reader that takes it as a C string, and what
+            // follows in the same read would be lost from view and file.
             if (b == 0)
-                ended = true;
+                b = 0x08;
         } else if (b >= 0x80) {
             afterLead = true;
             if (i + 1 == bytesRead.size()) {
@@ -29,8 +31,7 @@ std::string renderRecvText(LeadCarry& carry, std::string_view bytesRead)
         } else if ((b < 0x20 && b != '\r' && b != '\n') || b == 0x7F) {
             b = 0x08;
         }
-        if (!ended)
-            text.push_back(static_cast<char>(b));
+        text.push_back(static_cast<char>(b));
     }
     carry.pending = afterLead;
     return text;

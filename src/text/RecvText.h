@@ -22,8 +22,8 @@ struct LeadCarry {
 //    or not, and the byte after it as its trail byte, whatever its value, so
 //    a double-byte character is never split between two reads: a lead byte
 //    that ends the read is held back in `carry` and put in front of the next.
-//  - A zero byte in a trail position ends the text; the rest of that read is
-//    still scanned so that `carry` is right for the next read.
+//  - A zero byte in a trail position also becomes 0x08, and the text goes
+//    on: 81 00 41 renders as 81 08 41.
 // An empty read leaves `carry` as it is and renders nothing. The result never
 // contains a zero byte; it is appended to the receive area and written
 // unchanged to the receive file.

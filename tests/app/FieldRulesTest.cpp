@@ -1,5 +1,7 @@
 #include "FieldRules.h"
 
+#include "ByteFieldCases.h"
+
 #include <gtest/gtest.h>
 
 namespace quillon {
@@ -41,9 +43,23 @@ TEST(FieldRulesTest, FieldValueReadsDecimalDigits) {
     EXPECT_EQ(fieldValue(QStringLiteral("99999999999999")), 1'000'000'000);
 }
 
-TEST(FieldRulesTest, AddressHexTextIsTwoUpperCaseDigits) {
-    const std::pair<int, const char*> cases[] = {{0, "00"}, {1, "01"}, {10, "0A"}, {171, "AB"}, {255, "FF"}};
-    for (const auto& [value, hex] : cases) EXPECT_EQ(addressHexText(value), QString::fromLatin1(hex)) << value;
+class ByteFieldRule : public ::testing::TestWithParam<test::ByteFieldCase> {};
+
+TEST_P(ByteFieldRule, HoldsTheValueAt255AndShowsItInHex) {
+    const test::ByteFieldCase& c = GetParam();
+    const ByteField field = normaliseByteField(QString::fromLatin1(c.typed));
+    EXPECT_EQ(field.decText, QString::fromLatin1(c.decimal));
+    EXPECT_EQ(field.hexText, QString::fromLatin1(c.hex));
+    EXPECT_EQ(field.value, c.value);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ByteFieldRule, ::testing::ValuesIn(test::kByteFieldCases));
+
+TEST(FieldRulesTest, EveryByteIsWrittenAsTwoUpperCaseDigits) {
+    for (int value = 0; value <= kMaxByteField; ++value) {
+        const QString hex = normaliseByteField(QString::number(value)).hexText;
+        EXPECT_EQ(hex, QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper()) << value;
+    }
 }
 
 }  // namespace

@@ -54,18 +54,29 @@ TEST_F(ReceiveAreaTest, ADoubleByteCharacterSplitAcrossReadsArrivesWhole) {
     EXPECT_FALSE(dlg->m_bDbcsPending);
 }
 
+std::string fileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 TEST_F(ReceiveAreaTest, ControlBytesAndAZeroTrailByteAreShownAsRendered) {
+    const std::string path = tree.devicePath("recv.txt");
+    ASSERT_EQ(dlg->m_fileRecv.open(path), 0);
+    check(1059)->setChecked(true);
     deviceSends(std::string("A\x09\x00\x7F" "B", 5));
     ASSERT_TRUE(waitFor([&] { return recvArea().size() == 5; }));
     EXPECT_EQ(recvArea(), QStringLiteral("A\b\b\bB"));
 
-    // 0x81 0x00: the zero in the trail position ends the text; the lone
-    // lead byte shows as a replacement character, all three bytes count.
+    // 0x81 0x00: the zero in the trail position is shown as a control byte
+    // and what follows it is not lost; the lead byte with that trail is no
+    // character and shows as a replacement character.
     dlg->m_editRecv->clearText();
     deviceSends(std::string("\x81\x00\x41", 3));
     ASSERT_TRUE(waitFor([&] { return recvCount() == str("接收：8"); }));
-    ASSERT_TRUE(waitFor([&] { return !recvArea().isEmpty(); }));
-    EXPECT_EQ(recvArea(), QString(QChar(0xFFFD)));
+    ASSERT_TRUE(waitFor([&] { return recvArea().size() == 3; }));
+    EXPECT_EQ(recvArea(), QString(QChar(0xFFFD)) + QStringLiteral("\bA"));
+    ASSERT_EQ(dlg->m_fileRecv.close(), 0);
+    EXPECT_EQ(fileText(path), "A\b\b\bB\x81\b" "A");
 }
 
 TEST_F(ReceiveAreaTest, MoreThanOneReadOfDataIsAllShownAndCounted) {
@@ -144,11 +155,6 @@ TEST_F(ReceiveAreaTest, StoppedReceivingLeavesTheDataQueuedAndTheCounterStill) {
     deviceSends("de");
     ASSERT_TRUE(waitFor([&] { return recvArea() == QStringLiteral("de"); }));
     EXPECT_EQ(recvCount(), str("接收：2"));
-}
-
-std::string fileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 TEST_F(ReceiveAreaTest, TheReceiveFileHoldsWhatIsShownAsItIsShown) {

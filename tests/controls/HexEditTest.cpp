@@ -82,6 +82,20 @@ TEST_F(HexEditTest, TypedKeysFollowTheHexRules)
     EXPECT_EQ(state(), q(u"41 7|2"));
 }
 
+TEST_F(HexEditTest, DigitsTypedOverASelectionReplaceWholeBytes)
+{
+    edit.SetHexMode(true);
+    setState(u"4[1 4]2 43");
+    QTest::keyClicks(&edit, "7");
+    EXPECT_EQ(state(), q(u"7|0 43"));
+    // One edit: undo brings the selected bytes back.
+    edit.undo();
+    EXPECT_EQ(edit.toPlainText(), q(u"41 42 43"));
+    setState(u"41 [42 43]");
+    QTest::keyClicks(&edit, "e8");
+    EXPECT_EQ(state(), q(u"41 E8|"));
+}
+
 TEST_F(HexEditTest, TextInputIsThePlainEditor)
 {
     QTest::keyClicks(&edit, "Gg 4");

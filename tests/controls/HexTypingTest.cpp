@@ -59,10 +59,16 @@ INSTANTIATE_TEST_SUITE_P(Table, Typing, ::testing::Values(
     Case{u"41 42 |", u"3", u"41 42 3|0"},
     // Phase 2 just before a last blank: the digit lands after it.
     Case{u"41| ", u"5", u"41 5|"},
-    // A selection is replaced by the digit, widened by one character.
-    Case{u"[41] 42", u"7", u"7|42"},      // from s to e + 1, as the rule says
-    Case{u"4[1 4]2 43", u"7", u"47| 43"},
-    Case{u"41[ 42]", u"7", u"41 7|"}));
+    // A digit over a selection replaces the selected bytes, whole triplets,
+    // by a new byte begun where they were; what was not selected stays.
+    Case{u"[41] 42", u"7", u"7|0 42"},
+    Case{u"[41] 42", u"70", u"70| 42"},
+    Case{u"4[1 4]2 43", u"7", u"7|0 43"},
+    Case{u"41 [4]2 43", u"a", u"41 A|0 43"},
+    Case{u"41[ ]42", u"7", u"41 7|0 42"},  // only a blank: nothing to remove
+    Case{u"41[ 42]", u"7", u"41 7|0"},     // nothing follows: begun at the end
+    Case{u"[41 42]", u"7", u"7|0"},
+    Case{u"[41 42]", u"G", u"[41 42]"}));
 
 struct KeyCase {
     const char16_t* before;
@@ -153,6 +159,21 @@ TEST(HexTypingLimit, RefusesAByteThatWouldPassTheLimit)
     st.setCaret(0);
     EXPECT_TRUE(hex::typeChar(st, u'1', 4096));
     EXPECT_TRUE(st.text.startsWith(u"1B "));
+}
+
+TEST(HexTypingLimit, ADigitOverASelectionNeedsNoMoreRoomThanItFrees)
+{
+    // Four characters at a limit of 4: a selected byte is replaced in place,
+    // a selected blank alone would need three more characters.
+    EditState st = parseState(u"[41] 4");
+    EXPECT_TRUE(hex::typeChar(st, u'7', 4));
+    EXPECT_EQ(picture(st), q(u"7|0 4"));
+    st = parseState(u"4[1] 4");
+    EXPECT_TRUE(hex::typeChar(st, u'7', 4));
+    EXPECT_EQ(picture(st), q(u"7|0 4"));
+    st = parseState(u"41[ ]4");
+    EXPECT_FALSE(hex::typeChar(st, u'7', 4));
+    EXPECT_EQ(picture(st), q(u"41[ ]4"));
 }
 
 TEST(HexTypingLimit, DeleteAtPhaseOneKeepsTheLengthAtTheLimit)

@@ -44,7 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     LeadCarry carry = start;
     const std::string whole = renderRecvText(carry, bytes);
-    FUZZ_CHECK(whole.size() <= bytes.size() + (start.pending ? 1 : 0));
+    // Every byte read shows, but a lead byte that ends the read and waits
+    // for its trail byte.
+    FUZZ_CHECK(whole.size() + (carry.pending ? 1 : 0) == bytes.size() + (start.pending ? 1 : 0));
     FUZZ_CHECK(wellFormed(whole));
     if (start.pending)
         FUZZ_CHECK(!whole.empty() && static_cast<std::uint8_t>(whole[0]) == start.lead);
@@ -56,15 +58,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(renderRecvText(idle, {}).empty());
     FUZZ_CHECK(idle.pending == carry.pending && idle.lead == carry.lead);
 
-    // Where no zero byte ends a text early, how the bytes are split between
-    // reads makes no difference: a double-byte character is never cut.
+    // How the bytes are split between reads makes no difference: a
+    // double-byte character is never cut, and no byte ends a text early.
     LeadCarry split = start;
     std::string joined = renderRecvText(split, bytes.substr(0, cut));
     joined += renderRecvText(split, bytes.substr(cut));
     FUZZ_CHECK(split.pending == carry.pending);
     if (split.pending)
         FUZZ_CHECK(split.lead == carry.lead);
-    if (bytes.find('\0') == std::string_view::npos)
-        FUZZ_CHECK(joined == whole);
+    FUZZ_CHECK(joined == whole);
     return 0;
 }

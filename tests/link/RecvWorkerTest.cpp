@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(Table, RecvWorkerReads, ::testing::Values(
                                                {"\xD0", false, {"recv 2", "append text \xD6\xD0"}}}},
     ReadSequence{"LeadHeldAfterText", {{"AB\xD6", false, {"recv 3", "append text AB"}},
                                        {"\xD0" "C", false, {"recv 5", "append text \xD6\xD0" "C"}}}},
-    ReadSequence{"ZeroTrailEndsTheText", {{"\x81\x00\x41"s, false, {"recv 3", "append text \x81"}}}},
+    ReadSequence{"ZeroTrailShownAsControlByte", {{"\x81\x00\x41"s, false, {"recv 3", "append text \x81\x08" "A"}}}},
     ReadSequence{"HexDisplay", {{"OK\r\n", true, {"recv 4", "append hex 4F 4B 0D 0A "}}}},
     // Hex display shows every byte as it comes; the held lead byte waits for text display.
     ReadSequence{"LeadHeldAcrossHexDisplay", {{"\xD6", false, {"recv 1"}},

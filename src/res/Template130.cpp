@@ -1,0 +1,41 @@
+// Template 130: the append-bytes dialog. Texts are the program's own and stay
+// exactly as they are.
+#include "DialogTemplate.h"
+
+namespace quillon {
+
+namespace {
+
+using K = ControlKind;
+
+DialogTemplate make130() {
+    return DialogTemplate{
+        130,
+        "附加位设置",
+        227,
+        82,
+        // The main window's CJK-capable face, at this template's point size.
+        "WenQuanYi Micro Hei",
+        8,
+        {
+            {1, K::PushButton, "确定", 91, 55, 50, 14, kDefaultButton},
+            {1043, K::ComboBox, "", 120, 18, 63, 30, kVScroll,
+             {"CR(回车符)", "LF(换行符)", "CRLF", "任意单字节", "CRC校验"}},
+            {-1, K::Label, "附加字节类型设置", 36, 20, 65, 8},
+            {1016, K::Edit, "", 107, 36, 22, 14, kHScroll},
+            {1048, K::Label, "自定义字节", 41, 39, 41, 8},
+            {1044, K::Edit, "", 151, 36, 22, 14, kDisabled | kHScroll},
+            {1047, K::Label, "DEC", 89, 39, 14, 8},
+            {1046, K::Label, "HEX", 134, 39, 14, 8},
+        },
+    };
+}
+
+}  // namespace
+
+const DialogTemplate& dialogTemplate130() {
+    static const DialogTemplate t = make130();
+    return t;
+}
+
+}  // namespace quillon

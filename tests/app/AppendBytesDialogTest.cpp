@@ -1,0 +1,184 @@
+// The append-bytes dialog as the user meets it: opened by ticking 1033 of the
+// main window, driven inside its modal run, closed by OK, Escape or the close
+// box, and opened again.
+#include "AppendBytesDriver.h"
+#include "ByteFieldCases.h"
+#include "DialogTemplate.h"
+#include "DialogUnits.h"
+#include "MainWindowTestSupport.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+namespace quillon::test {
+namespace {
+
+class AppendBytesDialogTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        tree.addPty("ttyV0");
+        create();
+        dlg->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
+    }
+
+    CAddBytes& addBytes() const { return dlg->m_dlgAddBytes; }
+    // The controls of the custom byte.
+    static std::vector<QWidget*> customByteGroup(const CAddBytes& d) {
+        return {d.GetDlgItem(1016), d.GetDlgItem(1044), d.GetDlgItem(1046), d.GetDlgItem(1047), d.GetDlgItem(1048)};
+    }
+    static QString text(const CAddBytes& d, int id) { return qobject_cast<QLineEdit*>(d.GetDlgItem(id))->text(); }
+};
+
+TEST_F(AppendBytesDialogTest, FirstOpeningShowsTheTemplateWithCrChosen) {
+    ASSERT_TRUE(whileAppendDialogOpen(*dlg, [&](CAddBytes& d) {
+        EXPECT_EQ(d.objectName(), QStringLiteral("130"));
+        EXPECT_EQ(d.windowTitle(), str("附加位设置"));
+        EXPECT_EQ(d.parentWidget(), dlg.get());
+        EXPECT_LE((d.frameGeometry().center() - dlg->frameGeometry().center()).manhattanLength(), 2);
+        EXPECT_EQ(QApplication::activeModalWidget(), &d);
+
+        // Every row of the template, at its place, with its text.
+        const DialogTemplate& t = dialogTemplate130();
+        const DialogUnits du = DialogUnits::fromFont(d.font());
+        EXPECT_EQ(d.size(), QSize(du.toPixelsX(t.w), du.toPixelsY(t.h)));
+        EXPECT_EQ(d.minimumSize(), d.maximumSize());
+        for (const ControlTemplate& c : t.controls) {
+            if (c.id == -1) continue;
+            QWidget* w = d.GetDlgItem(c.id);
+            ASSERT_NE(w, nullptr) << c.id;
+            EXPECT_EQ(w->geometry().topLeft(), du.toPixels(c.x, c.y, c.w, c.h).topLeft()) << c.id;
+            if (auto* label = qobject_cast<QLabel*>(w)) {
+                EXPECT_EQ(label->text(), str(c.text)) << c.id;
+            }
+        }
+        auto* label = d.findChild<QLabel*>(QStringLiteral("-1"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), str("附加字节类型设置"));
+        auto* ok = qobject_cast<QPushButton*>(d.GetDlgItem(1));
+        EXPECT_EQ(ok->text(), str("确定"));
+        EXPECT_TRUE(ok->isDefault());
+        EXPECT_EQ(ok->nextInFocusChain(), d.GetDlgItem(1043));
+
+        QStringList items;
+        for (int i = 0; i < d.m_cbAppendType->count(); ++i) items << d.m_cbAppendType->itemText(i);
+        EXPECT_EQ(items, (QStringList{str("CR(回车符)"), str("LF(换行符)"), str("CRLF"), str("任意单字节"),
+                                      str("CRC校验")}));
+        EXPECT_EQ(d.m_cbAppendType->currentIndex(), 0);
+        for (QWidget* w : customByteGroup(d)) EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
+        EXPECT_EQ(text(d, 1016), QStringLiteral("001"));
+        EXPECT_EQ(text(d, 1044), QStringLiteral("01"));
+        EXPECT_FALSE(d.GetDlgItem(1044)->isEnabled());
+        EXPECT_EQ(d.m_editAppendDec->maxLength(), 3);
+        EXPECT_EQ(d.m_editAppendDec->validChars(), QStringLiteral("0123456789"));
+        EXPECT_EQ(d.m_editAppendHex->maxLength(), 2);
+        EXPECT_EQ(d.m_editAppendHex->validChars(), QStringLiteral("0123456789abcdefABCDEF"));
+        clickOk(d);
+    }));
+    EXPECT_TRUE(check(1033)->isChecked());
+    EXPECT_EQ(addBytes().m_nAppendType, 0);
+    EXPECT_EQ(addBytes().m_byAppendByte, 1);
+    EXPECT_TRUE(prompter.messages.empty());
+    // The window goes with the closing; the settings stay with the object.
+    EXPECT_EQ(addBytes().GetDlgItem(1016), nullptr);
+}
+
+TEST_F(AppendBytesDialogTest, TheCustomByteFollowsTheByteFieldRule) {
+    ASSERT_TRUE(whileAppendDialogOpen(*dlg, [&](CAddBytes& d) {
+        chooseAppendKind(d, 3);
+        for (QWidget* w : customByteGroup(d)) EXPECT_TRUE(w->isVisible()) << w->objectName().toStdString();
+        for (const ByteFieldCase& c : kByteFieldCases) {
+            typeAppendDec(d, c.typed);
+            EXPECT_EQ(text(d, 1016), QString::fromLatin1(c.decimal)) << c;
+            EXPECT_EQ(text(d, 1044), QString::fromLatin1(c.hex)) << c;
+            EXPECT_EQ(d.m_byAppendByte, c.value) << c;
+        }
+        // Letters do not enter; the field keeps its last value.
+        typeAppendDec(d, "1x2");
+        EXPECT_EQ(text(d, 1016), QStringLiteral("12"));
+        EXPECT_EQ(text(d, 1044), QStringLiteral("0C"));
+        clickOk(d);
+    }));
+    EXPECT_EQ(addBytes().m_nAppendType, 3);
+    EXPECT_EQ(addBytes().m_byAppendByte, 12);
+}
+
+TEST_F(AppendBytesDialogTest, ReopeningShowsTheChosenCustomByte) {
+    ASSERT_TRUE(whileAppendDialogOpen(*dlg, [&](CAddBytes& d) {
+        chooseAppendKind(d, 3);
+        typeAppendDec(d, "10");
+        d.move(0, 0);
+        // Enter presses the default button.
+        QTest::keyClick(d.m_editAppendDec, Qt::Key_Return);
+    }));
+    ASSERT_TRUE(whileAppendDialogOpen(*dlg, [&](CAddBytes& d) {
+        EXPECT_EQ(d.m_cbAppendType->currentText(), str("任意单字节"));
+        EXPECT_LE((d.frameGeometry().center() - dlg->frameGeometry().center()).manhattanLength(), 2);
+        for (QWidget* w : customByteGroup(d)) EXPECT_TRUE(w->isVisible()) << w->objectName().toStdString();
+        EXPECT_EQ(text(d, 1016), QStringLiteral("010"));
+        EXPECT_EQ(text(d, 1044), QStringLiteral("0A"));
+        // Choosing another kind hides the group again.
+        chooseAppendKind(d, 2);
+        for (QWidget* w : customByteGroup(d)) EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
+        clickOk(d);
+    }));
+    EXPECT_EQ(addBytes().m_nAppendType, 2);
+    EXPECT_EQ(addBytes().m_byAppendByte, 10);
+}
+
+TEST_F(AppendBytesDialogTest, EscapeAndTheCloseBoxKeepWhatWasChosen) {
+    ASSERT_TRUE(whileAppendDialogOpen(*dlg, [&](CAddBytes& d) {
+        chooseAppendKind(d, 1);
+        EXPECT_TRUE(d.close());  // the close box
+    }));
+    EXPECT_EQ(addBytes().m_nAppendType, 1);
+    EXPECT_TRUE(check(1033)->isChecked());
+
+    ASSERT_TRUE(whileAppendDialogOpen(*dlg, [&](CAddBytes& d) {
+        EXPECT_EQ(d.m_cbAppendType->currentText(), str("LF(换行符)"));
+        chooseAppendKind(d, 3);
+        typeAppendDec(d, "200");
+        QTest::keyClick(&d, Qt::Key_Escape);
+    }));
+    EXPECT_EQ(addBytes().m_nAppendType, 3);
+    EXPECT_EQ(addBytes().m_byAppendByte, 200);
+    EXPECT_TRUE(check(1033)->isChecked());
+}
+
+TEST_F(AppendBytesDialogTest, ChoosingCrcShowsTheNoticeOnce) {
+    ASSERT_TRUE(whileAppendDialogOpen(*dlg, [&](CAddBytes& d) {
+        chooseAppendKind(d, 4);
+        ASSERT_EQ(prompter.messages.size(), 1u);
+        EXPECT_EQ(prompter.messages[0].text, str("此功能暂未实现请等待下一版本"));
+        EXPECT_EQ(prompter.messages[0].title, str("提示"));
+        EXPECT_EQ(prompter.messages[0].buttons, Prompter::Ok);
+        EXPECT_EQ(d.m_cbAppendType->currentIndex(), 4);
+        for (QWidget* w : customByteGroup(d)) EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
+        clickOk(d);
+    }));
+    EXPECT_TRUE(check(1033)->isChecked());
+    EXPECT_EQ(addBytes().m_nAppendType, 4);
+    // Opening with CRC chosen says nothing more.
+    ASSERT_TRUE(whileAppendDialogOpen(*dlg, [&](CAddBytes& d) {
+        EXPECT_EQ(d.m_cbAppendType->currentText(), str("CRC校验"));
+        clickOk(d);
+    }));
+    EXPECT_EQ(prompter.messages.size(), 1u);
+}
+
+TEST_F(AppendBytesDialogTest, ClearingTheBoxOpensNothing) {
+    ASSERT_TRUE(whileAppendDialogOpen(*dlg, [&](CAddBytes& d) { clickOk(d); }));
+    ASSERT_TRUE(check(1033)->isChecked());
+    bool opened = false;
+    QTimer::singleShot(0, dlg.get(), [&] {
+        opened = addBytes().isVisible();
+        if (opened) addBytes().reject();
+    });
+    QTest::mouseClick(check(1033), Qt::LeftButton);
+    QTest::qWait(10);
+    EXPECT_FALSE(opened);
+    EXPECT_FALSE(check(1033)->isChecked());
+}
+
+}  // namespace
+}  // namespace quillon::test
