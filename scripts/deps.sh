@@ -7,6 +7,7 @@ quillon_packages=(
   fonts-wqy-microhei
   clang libclang-rt-14-dev
   xvfb xauth
+  dbus-daemon
 )
 
 quillon_ensure_packages() {
