@@ -12,8 +12,9 @@ class Desktop {
 public:
     virtual ~Desktop() = default;
 
-    // Neither waits for the program it starts nor reports a failure: the
-    // desktop shows its own message when it has no program for the file.
+    // Neither waits for the program it starts nor reports a failure. What a
+    // failure shows is the desktop's affair; where no opener is installed at
+    // all, nothing opens and the toolkit only notes it on standard error.
     virtual void openFile(const QString& path) = 0;
     virtual void showInFolder(const QString& path) = 0;
 
