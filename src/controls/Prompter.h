@@ -1,8 +1,8 @@
 #pragma once
 // The one seam through which every message box and file dialog passes. The
 // program shows modal boxes owned by a window; tests install a recording fake.
-#include <QString>
 #include <QList>
+#include <QString>
 #include <QWidget>
 
 namespace quillon {
