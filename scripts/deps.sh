@@ -13,6 +13,7 @@ quillon_test_packages=(
   libgtest-dev
   clang libclang-rt-14-dev
   xvfb xauth
+  dbus-daemon
 )
 
 # Building the .deb and checking it: scripts/package and .ci/run.

@@ -35,9 +35,11 @@ public:
     PrintingPrompter() { Prompter::install(this); }
     ~PrintingPrompter() override { Prompter::install(nullptr); }
     Answer message(QWidget*, const QString& text, const QString& title, Buttons) override;
-    QString openFileName(QWidget*, const QString&) override { return {}; }
-    QString saveFileName(QWidget*, const QString&) override { return {}; }
+    QString openFileName(QWidget*, const FileRequest&) override { return {}; }
+    // The file the save dialog chooses; empty cancels it.
+    QString saveFileName(QWidget*, const FileRequest&) override { return savePath; }
     int count = 0;
+    QString savePath;
 };
 
 // The main window, shown, with the port open. Null when the port did not open.

@@ -114,8 +114,11 @@ int flood(int argc, char** argv, bool binary) {
     if (!dlg) return 1;
     const std::string filePath = (std::filesystem::temp_directory_path() /
                                   ("quillon-bench-recv-" + std::to_string(::getpid()))).string();
-    if (dlg->m_fileRecv.open(filePath) != 0) return 1;
-    qobject_cast<QCheckBox*>(dlg->GetDlgItem(1059))->setChecked(true);
+    // Chosen as a user does: box 1059 and its save dialog.
+    QCheckBox* recvFileBox = qobject_cast<QCheckBox*>(dlg->GetDlgItem(1059));
+    prompter.savePath = QString::fromStdString(filePath);
+    recvFileBox->click();
+    if (!recvFileBox->isChecked() || !dlg->m_fileRecv.isOpen()) return 1;
     if (binary) qobject_cast<QCheckBox*>(dlg->GetDlgItem(1023))->click();
     const auto expected = expectedFile(binary);
     pump(100);
@@ -158,7 +161,7 @@ int flood(int argc, char** argv, bool binary) {
         got = fileContent(filePath);
         if (got.second >= expected.second) break;
     }
-    dlg->m_fileRecv.close();
+    recvFileBox->click();
     got = fileContent(filePath);
     std::filesystem::remove(filePath);
 

@@ -4,7 +4,8 @@
 // concern: CQuillonDlg.cpp (construction, initialisation, shutdown),
 // CQuillonDlg_map.cpp (the handler connections), CQuillonDlg_port.cpp (the
 // port group), CQuillonDlg_options.cpp, CQuillonDlg_send.cpp (send commands
-// and automatic resend), CQuillonDlg_workers.cpp (what the workers ask of the
+// and automatic resend), CQuillonDlg_files.cpp (the data source, the receive
+// file and their links), CQuillonDlg_workers.cpp (what the workers ask of the
 // window).
 // The window menu and the About box: CQuillonDlg_layout.cpp; the resizing
 // and the splitter bar: MainLayout.
@@ -40,6 +41,7 @@ namespace quillon {
 class CHexEdit;
 class CMaskedEdit;
 class CRecvView;
+class DataSourceFile;
 class TemplateComboBox;
 
 // Where the ports are looked for and their lock files kept; tests point
@@ -136,6 +138,18 @@ protected:
     void OnEnChangeLoopTime();
     void OnTimer();
 
+    // The data source and the receive file.
+    void OnBnClickedSendFile();
+    void OnBnClickedRecvFile();
+    void OnNMClickOpenSendFile();
+    void OnNMClickOpenSendFolder();
+    void OnNMClickOpenRecvFile();
+    void OnNMClickOpenRecvFolder();
+    void OnEnChangeSend();
+    // The send command's look at the data source: false when it cannot be
+    // opened (reported, 1058 cleared) and nothing may be sent.
+    bool RefreshSendFile();
+
     // Timer 1: each tick of automatic resend requests one send.
     QTimer m_timerResend;
 
@@ -166,6 +180,9 @@ private:
     bool writeLineSettings(SerialDevice& device);
     void closePort();
     void openPort();
+    // Loads the opened data source into the send area in text input; false
+    // when it cannot be read.
+    bool LoadSendFile(DataSourceFile& file);
 
     QCheckBox* checkBox(int id) const;
     TemplateComboBox* comboBox(int id) const;

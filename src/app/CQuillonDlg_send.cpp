@@ -31,9 +31,10 @@ void CQuillonDlg::OnBnClickedSend() {
         return;
     }
 
-    // Data source (check box 1058): here, before anything is requested, the
-    // file is opened and, when it changed on disk since it was loaded,
-    // offered for reloading into the send area.
+    // Data source (check box 1058): before anything is requested, the file
+    // is opened and, when it changed on disk since it was loaded, offered
+    // for reloading into the send area.
+    if (m_chkSendFile->isChecked() && !RefreshSendFile()) return;
 
     if (m_chkLoopSend->isChecked()) {
         // The first send comes with the first tick, one period from now.

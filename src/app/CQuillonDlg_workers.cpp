@@ -37,7 +37,11 @@ void CQuillonDlg::ShowSendCount() {
 }
 
 bool CQuillonDlg::RecvFileTicked() {
-    return m_chkRecvFile->isChecked();
+    const bool ticked = m_chkRecvFile->isChecked();
+    // The worker copies the append once this returns; a close that the user
+    // asks for after the append is shown waits for that copy.
+    if (ticked) m_fileRecv.announceWrite();
+    return ticked;
 }
 
 void CQuillonDlg::AppendRecv(const QString& text, RecvAppend how) {

@@ -73,19 +73,33 @@ QString cutToRoom(const QString& text, qsizetype room)
 
 } // namespace
 
-CHexEdit::CHexEdit(QWidget* parent) : QPlainTextEdit(parent) {}
+CHexEdit::CHexEdit(QWidget* parent) : QPlainTextEdit(parent)
+{
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        if (!m_bReplacing)
+            emit changed();
+    });
+}
+
+void CHexEdit::ReplaceText(const QString& text)
+{
+    const bool replacing = m_bReplacing;
+    m_bReplacing = true;
+    setPlainText(text);
+    m_bReplacing = replacing;
+}
 
 void CHexEdit::ConvertToHex()
 {
     m_bHexMode = true;
     const std::string hex = convertToHexText(areaTextToCp936(toPlainText()));
-    setPlainText(QString::fromLatin1(hex.data(), qsizetype(hex.size())));
+    ReplaceText(QString::fromLatin1(hex.data(), qsizetype(hex.size())));
 }
 
 void CHexEdit::ConvertToText()
 {
     m_bHexMode = false;
-    setPlainText(cp936ToAreaText(convertToPlainText(areaTextToCp936(toPlainText()))));
+    ReplaceText(cp936ToAreaText(convertToPlainText(areaTextToCp936(toPlainText()))));
 }
 
 void CHexEdit::SetHexMode(bool hexMode)

@@ -33,6 +33,9 @@ public:
     void ConvertToText();
     // Sets the mode without touching the text.
     void SetHexMode(bool hexMode);
+    // Replaces the whole text at once, as loading a file does: one step that
+    // raises no changed(), with the caret at 0 and the undo history emptied.
+    void ReplaceText(const QString& text);
 
     // Paste the clipboard as text (hex input: every byte's two digits as if
     // typed) / as hex digits. Neither asks "hex or not"; both may warn.
@@ -51,6 +54,13 @@ public:
 
     // The context menu for the current state, for OnContextMenu and tests.
     QMenu* createContextMenu();
+
+signals:
+    // The send area's change notification: every change of its text (typing,
+    // pasting, cutting, deleting, undo, a removal through a QTextCursor) but
+    // the whole-text replacements of ReplaceText, ConvertToHex and
+    // ConvertToText.
+    void changed();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -75,6 +85,7 @@ private:
     std::size_t areaBytes() const;
 
     int m_nTextLimit = kNoTextLimit;
+    bool m_bReplacing = false;
 };
 
 } // namespace quillon

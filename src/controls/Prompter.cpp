@@ -43,14 +43,41 @@ public:
         return answerFor(box.exec(), buttons);
     }
 
-    QString openFileName(QWidget* owner, const QString& filter) override
+    QString openFileName(QWidget* owner, const FileRequest& request) override
     {
-        return QFileDialog::getOpenFileName(owner, QString(), QString(), filter);
+        QFileDialog dialog(owner, request.title);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        return run(dialog, request);
     }
 
-    QString saveFileName(QWidget* owner, const QString& filter) override
+    QString saveFileName(QWidget* owner, const FileRequest& request) override
     {
-        return QFileDialog::getSaveFileName(owner, QString(), QString(), filter);
+        QFileDialog dialog(owner, request.title);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setDefaultSuffix(request.defaultSuffix);
+        return run(dialog, request);
+    }
+
+private:
+    static QString run(QFileDialog& dialog, const FileRequest& request)
+    {
+        // The dialog shows a filter's text without its last parenthesised
+        // group: "所有文件(*.*) (*)" reads "所有文件(*.*)" and lists every
+        // name, where the pattern *.* alone would hide names without a dot.
+        dialog.setOption(QFileDialog::HideNameFilterDetails);
+        QStringList filters;
+        for (const FileFilter& filter : request.filters)
+            filters << filter.label + QStringLiteral(" (") + filter.patterns + u')';
+        dialog.setNameFilters(filters);
+        if (!filters.isEmpty())
+            dialog.selectNameFilter(filters.front());
+        if (!request.fileName.isEmpty())
+            dialog.selectFile(request.fileName);
+        if (dialog.exec() != QDialog::Accepted)
+            return {};
+        return dialog.selectedFiles().value(0);
     }
 };
 

@@ -70,7 +70,9 @@ public:
     // (disabled around the change, caret at the end, no undo), emptying it
     // first as `how` says. Returns whether check box 1059 "接收另存为文件..."
     // is ticked, read in the same request: the worker then copies exactly
-    // these bytes to the receive file.
+    // these bytes to the receive file. It must always make that copy
+    // (RecvFile::write) when this returns true: the window has announced it,
+    // and clearing the box waits for it (RecvFile.h).
     virtual bool appendRecv(std::string_view cp936Bytes, RecvAppend how) = 0;
 
     virtual SendChecks readSendChecks() = 0;

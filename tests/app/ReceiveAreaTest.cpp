@@ -181,9 +181,10 @@ TEST_F(ReceiveAreaTest, TheReceiveFileHoldsWhatIsShownAsItIsShown) {
 }
 
 TEST_F(ReceiveAreaTest, AFailingReceiveFileIsReportedOnce) {
-    // Every write to /dev/full fails with ENOSPC.
-    ASSERT_EQ(dlg->m_fileRecv.open("/dev/full"), 0);
-    check(1059)->setChecked(true);
+    // Every write to /dev/full fails with ENOSPC, as on a full disk.
+    prompter.fileAnswers.push_back(QStringLiteral("/dev/full"));
+    QTest::mouseClick(check(1059), Qt::LeftButton);
+    ASSERT_TRUE(dlg->m_fileRecv.isOpen());
     deviceSends("abc");
     ASSERT_TRUE(waitFor([&] { return !prompter.messages.empty(); }));
     EXPECT_EQ(prompter.messages[0].text, str("接收文件写入错误:28"));
@@ -193,6 +194,10 @@ TEST_F(ReceiveAreaTest, AFailingReceiveFileIsReportedOnce) {
     deviceSends("def");
     ASSERT_TRUE(waitFor([&] { return recvArea() == QStringLiteral("abcdef"); }));
     QTest::qWait(20);
+    EXPECT_EQ(prompter.messages.size(), 1u);
+    // Nor when the box is cleared.
+    QTest::mouseClick(check(1059), Qt::LeftButton);
+    EXPECT_FALSE(dlg->m_fileRecv.isOpen());
     EXPECT_EQ(prompter.messages.size(), 1u);
 }
 

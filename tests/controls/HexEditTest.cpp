@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QTest>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -173,6 +174,51 @@ TEST_F(HexEditTest, ConversionsGoThroughCodePage936)
     edit.SetHexMode(true);
     EXPECT_TRUE(edit.m_bHexMode);
     EXPECT_EQ(edit.toPlainText(), QString(1365, u'x'));   // the text is not touched
+}
+
+// The change notification marks the window title while a data source is
+// loaded: every edit raises it, a whole-text replacement does not.
+TEST_F(HexEditTest, ChangeNotificationComesFromEditsNotFromWholeTextReplacement)
+{
+    struct Row {
+        const char* name;
+        bool hexMode;
+        const char16_t* before;
+        std::function<void(CHexEdit&)> act;
+        bool notifies;
+    };
+    const auto selectAllAndRemove = [](CHexEdit& e) {
+        // How the clear link and the clear after sending empty the area.
+        QTextCursor cursor(e.document());
+        cursor.select(QTextCursor::Document);
+        cursor.removeSelectedText();
+    };
+    const Row rows[] = {
+        {"typing", false, u"ab|", [](CHexEdit& e) { QTest::keyClicks(&e, "c"); }, true},
+        {"typing in hex input", true, u"41|", [](CHexEdit& e) { QTest::keyClicks(&e, "4"); }, true},
+        {"backspace", false, u"ab|", [](CHexEdit& e) { QTest::keyClick(&e, Qt::Key_Backspace); }, true},
+        {"delete in hex input", true, u"4|1 42", [](CHexEdit& e) { QTest::keyClick(&e, Qt::Key_Delete); }, true},
+        {"cut", false, u"[ab]", [](CHexEdit& e) { e.OnCommand(EditCommand::Cut); }, true},
+        {"delete command", false, u"[ab]", [](CHexEdit& e) { e.OnCommand(EditCommand::Clear); }, true},
+        {"paste as text", false, u"|", [](CHexEdit& e) { e.PasteDec(); }, true},
+        {"undo", false, u"ab|", [](CHexEdit& e) { QTest::keyClicks(&e, "c"); e.undo(); }, true},
+        {"select all and remove", false, u"a|b", selectAllAndRemove, true},
+        {"select all and remove in hex input", true, u"41| 42", selectAllAndRemove, true},
+        {"replacing the whole text", false, u"ab|", [](CHexEdit& e) { e.ReplaceText(q(u"loaded")); }, false},
+        {"converting to hex", false, u"ab|", [](CHexEdit& e) { e.ConvertToHex(); }, false},
+        {"converting to text", true, u"41 42|", [](CHexEdit& e) { e.ConvertToText(); }, false},
+        {"switching the mode only", false, u"ab|", [](CHexEdit& e) { e.SetHexMode(true); }, false},
+    };
+    setClipboard(q(u"xy"));
+    for (const Row& row : rows) {
+        edit.SetHexMode(row.hexMode);
+        setState(row.before);
+        int notified = 0;
+        const QMetaObject::Connection c = QObject::connect(&edit, &CHexEdit::changed, [&] { ++notified; });
+        row.act(edit);
+        QObject::disconnect(c);
+        EXPECT_EQ(notified > 0, row.notifies) << row.name;
+    }
 }
 
 TEST_F(HexEditTest, EveryPasteAsksHexOrNot)

@@ -1,6 +1,7 @@
 #pragma once
-// Records every message box instead of showing it. Answers from a queue the
-// test fills; with none queued, the first button (OK, or Yes).
+// Records every message box and file dialog instead of showing it. Answers
+// from queues the test fills; with none queued, a box answers with its first
+// button (OK, or Yes) and a file dialog is cancelled.
 #include "Prompter.h"
 
 #include <QStringList>
@@ -32,8 +33,8 @@ public:
         }
         return buttons == YesNo ? AnswerYes : AnswerOk;
     }
-    QString openFileName(QWidget*, const QString&) override { return {}; }
-    QString saveFileName(QWidget*, const QString&) override { return {}; }
+    QString openFileName(QWidget*, const FileRequest& request) override { return fileDialog(Open, request); }
+    QString saveFileName(QWidget*, const FileRequest& request) override { return fileDialog(Save, request); }
 
     QStringList texts() const {
         QStringList list;
@@ -43,6 +44,24 @@ public:
 
     std::deque<Answer> answers;
     std::vector<Message> messages;
+
+    enum FileDialogKind { Open, Save };
+    struct FileDialog {
+        FileDialogKind kind;
+        FileRequest request;
+    };
+    // The paths the file dialogs return, in order; an empty one cancels.
+    std::deque<QString> fileAnswers;
+    std::vector<FileDialog> fileDialogs;
+
+private:
+    QString fileDialog(FileDialogKind kind, const FileRequest& request) {
+        fileDialogs.push_back({kind, request});
+        if (fileAnswers.empty()) return {};
+        const QString path = fileAnswers.front();
+        fileAnswers.pop_front();
+        return path;
+    }
 };
 
 }  // namespace quillon::test
