@@ -7,6 +7,7 @@
 #include "DialogTemplate.h"
 #include "Icon134.h"
 #include "Resource.h"
+#include "SendAreaLimit.h"
 #include "TemplateComboBox.h"
 
 #include <QCheckBox>
@@ -97,8 +98,8 @@ bool CQuillonDlg::OnInitDialog() {
     customBaud->setMaxLength(6);
     customBaud->setText(QStringLiteral("115200"));
 
-    // The send worker's buffer relies on this bound.
-    m_editSend->setTextLimit(4096);
+    // In code page 936 bytes, as they go out: the send worker takes as many.
+    m_editSend->setTextLimit(static_cast<int>(kSendAreaBytes));
 
     // The splitter bar 1017 is created here over the placeholder 1015
     // (CreateSplitter).

@@ -40,10 +40,12 @@ public:
     void PasteHex();
     void OnHotKey(int id);
 
-    // The most characters that typing and pasting may leave in the area (the
-    // platform's text limit: further input is refused, pastes are cut short).
+    // The most code page 936 bytes, counted as they are sent (a line break as
+    // CR LF), that typing, pasting and input methods may leave in the area:
+    // further input is refused, pastes are cut short at a whole character.
+    // Hex byte text is ASCII, so in hex input these are its characters.
     // Setting the text from code is not limited. 0 or negative: no limit.
-    void setTextLimit(int chars);
+    void setTextLimit(int bytes);
     int textLimit() const { return m_nTextLimit; }
 
     // The context menu's commands (EditCommands.h); false for any other.
@@ -71,7 +73,9 @@ private:
     void OnDeleteKey();
     void OnBackspaceKey();
     void typeHex(QStringView chars);
-    qsizetype roomFor(qsizetype selectionLength) const;
+    // The bytes left under the limit for what replaces the text from `from`
+    // to `to`.
+    std::size_t roomFor(qsizetype from, qsizetype to) const;
     std::size_t areaBytes() const;
 
     int m_nTextLimit = kNoTextLimit;

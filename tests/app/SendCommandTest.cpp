@@ -2,7 +2,11 @@
 // what the send worker asks of the window.
 #include "OpenPortFixture.h"
 
+#include "AreaText.h"
+
+#include <QClipboard>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QTimer>
 
 namespace quillon::test {
@@ -282,6 +286,29 @@ TEST_F(SendCommandTest, TicksWhileAMessageIsHeldUpMergeIntoIt) {
     EXPECT_EQ(received, "ATATAT");
     EXPECT_EQ(dlg->m_nSendCount, 6);
     EXPECT_FALSE(dlg->m_bSendRequest);
+}
+
+// 3000 double-byte characters are more than one message carries: the send
+// area keeps as many as 4096 code page 936 bytes hold, and what it shows is
+// exactly what goes out.
+TEST_F(SendCommandTest, TheSendAreaHoldsWhatOneMessageCarries) {
+    QGuiApplication::clipboard()->setText(QString(3000, u'中'));
+    dlg->m_editSend->setFocus();
+    dlg->m_editSend->PasteDec();
+    EXPECT_EQ(dlg->m_editSend->toPlainText().size(), 2048);
+    EXPECT_TRUE(dlg->m_editSend->toPlainText() == QString(2048, u'中'));
+
+    // Full: a key more is refused, also a line break (CR LF on the wire).
+    QTest::keyClick(dlg->m_editSend, Qt::Key_A);
+    QTest::keyClick(dlg->m_editSend, Qt::Key_Return);
+    EXPECT_EQ(dlg->m_editSend->toPlainText().size(), 2048);
+
+    ctrlEnter(dlg->m_editSend);
+    ASSERT_TRUE(deviceReceives(4096));
+    ASSERT_TRUE(sendDone(1));
+    EXPECT_EQ(dlg->m_nSendCount, 4096);
+    EXPECT_TRUE(received == areaTextToCp936(dlg->m_editSend->toPlainText()));
+    EXPECT_TRUE(prompter.messages.empty());
 }
 
 }  // namespace
