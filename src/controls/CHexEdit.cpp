@@ -61,6 +61,12 @@ bool isRunDeletion(const QKeyEvent* event)
         || event->matches(QKeySequence::Delete);
 }
 
+// Tab moves the focus, as in a dialog; Ctrl+Tab is how a tab is typed.
+bool isCtrlTab(const QKeyEvent* event)
+{
+    return event->key() == Qt::Key_Tab && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+}
+
 // The start of `text` that `room` bytes hold, in whole characters.
 QString cutToRoom(const QString& text, std::size_t room)
 {
@@ -76,7 +82,12 @@ std::size_t roomBeside(std::size_t kept, int limit)
 
 } // namespace
 
-CHexEdit::CHexEdit(QWidget* parent) : QPlainTextEdit(parent) {}
+CHexEdit::CHexEdit(QWidget* parent) : QPlainTextEdit(parent)
+{
+    // Tab and Shift+Tab leave the area, in both inputs, as they leave any
+    // control of a dialog.
+    setTabChangesFocus(true);
+}
 
 void CHexEdit::ConvertToHex()
 {
@@ -216,6 +227,13 @@ void CHexEdit::keyPressEvent(QKeyEvent* event)
     }
     if (isReadOnly()) {
         QPlainTextEdit::keyPressEvent(event);
+        return;
+    }
+    if (isCtrlTab(event)) {
+        // A tab has no place in hex byte text.
+        if (!m_bHexMode)
+            typeText(QStringLiteral("\t"));
+        event->accept();
         return;
     }
     if (m_bHexMode) {
@@ -388,6 +406,16 @@ void CHexEdit::apply(const EditState& next)
     }
     cursor.setPosition(next.start);
     cursor.setPosition(next.end, QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+    ensureCursorVisible();
+}
+
+void CHexEdit::typeText(const QString& text)
+{
+    QTextCursor cursor = textCursor();
+    if (m_nTextLimit >= 0 && areaTextBytes(text) > roomFor(cursor.selectionStart(), cursor.selectionEnd()))
+        return;
+    cursor.insertText(text);
     setTextCursor(cursor);
     ensureCursorVisible();
 }

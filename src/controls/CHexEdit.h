@@ -3,7 +3,9 @@
 // commands, a question on every paste (hex or not), and the paste hot keys
 // 4097 (Ctrl+D) and 4098 (Ctrl+H), which the main window delivers through
 // OnHotKey. In hex input it also keeps the text in hex byte text form while
-// the user types, deletes, cuts and pastes (rules in HexTyping.h).
+// the user types, deletes, cuts and pastes (rules in HexTyping.h). As in a
+// dialog, Tab and Shift+Tab move the focus on; Ctrl+Tab types a tab (text
+// input only).
 #pragma once
 
 #include "EditContextMenu.h"
@@ -73,6 +75,9 @@ private:
     void OnDeleteKey();
     void OnBackspaceKey();
     void typeHex(QStringView chars);
+    // Text input: `text` typed at the caret, or refused whole when it does
+    // not fit.
+    void typeText(const QString& text);
     // The bytes left under the limit for what replaces the text from `from`
     // to `to`.
     std::size_t roomFor(qsizetype from, qsizetype to) const;

@@ -21,8 +21,14 @@ struct SendKey {
 };
 
 TEST_F(SendCommandTest, CtrlEnterSendsFromEveryControl) {
-    const SendKey keys[] = {{"Ctrl+Return", Qt::Key_Return, Qt::ControlModifier},
-                            {"Ctrl+keypad Enter", Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier}};
+    // The Control test stands alone: Shift or Alt held as well still sends.
+    const SendKey keys[] = {
+        {"Ctrl+Return", Qt::Key_Return, Qt::ControlModifier},
+        {"Ctrl+keypad Enter", Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier},
+        {"Ctrl+Shift+Return", Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier},
+        {"Ctrl+Alt+Return", Qt::Key_Return, Qt::ControlModifier | Qt::AltModifier},
+        {"Ctrl+Shift+Alt+keypad Enter", Qt::Key_Enter,
+         Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::KeypadModifier}};
     dlg->m_editSend->setPlainText(QStringLiteral("X"));
     std::size_t sends = 0;
     for (int id : {1014, 1001, 1022, 1068, 1040, 1007, 1018, 1000}) {
@@ -40,6 +46,74 @@ TEST_F(SendCommandTest, CtrlEnterSendsFromEveryControl) {
     EXPECT_EQ(dlg->m_editSend->toPlainText(), QStringLiteral("X"));
     EXPECT_TRUE(prompter.messages.empty());
 }
+
+// Keys the main window handles as a dialog does: Enter presses the focused
+// push button, and Tab and Shift+Tab leave the send area in both inputs,
+// where Ctrl+Tab types a tab in text input instead.
+struct DialogKey {
+    const char* name;
+    int focus;
+    bool hexInput;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    // Afterwards: a send was requested, the port is open, the control with
+    // the focus, the send area's text.
+    bool sends;
+    bool portOpen;
+    int focusAfter;
+    const char16_t* sendArea;
+};
+
+std::ostream& operator<<(std::ostream& os, const DialogKey& k) { return os << k.name; }
+
+class DialogKeys : public OpenPortTest, public ::testing::WithParamInterface<DialogKey> {};
+
+TEST_P(DialogKeys, ActAsInADialog) {
+    const DialogKey& k = GetParam();
+    dlg->m_editSend->setPlainText(QStringLiteral("A"));
+    if (k.hexInput) {
+        dlg->m_editSend->ConvertToHex();
+        dlg->m_bHexSend = true;
+    }
+    dlg->m_editSend->moveCursor(QTextCursor::End);
+    item(k.focus)->setFocus();
+    ASSERT_TRUE(waitFor([&] { return item(k.focus)->hasFocus(); }));
+
+    QTest::keyClick(item(k.focus), k.key, k.modifiers);
+    // Only this thread sets the request, and the worker cannot clear it
+    // before this thread has read the window for it.
+    EXPECT_EQ(dlg->m_bSendRequest.load(), k.sends);
+    EXPECT_EQ(dlg->m_bPortOpen, k.portOpen);
+    EXPECT_TRUE(item(k.focusAfter)->hasFocus()) << QApplication::focusWidget()->objectName().toStdString();
+    EXPECT_EQ(dlg->m_editSend->toPlainText(), QString::fromUtf16(k.sendArea));
+    if (k.sends) {
+        ASSERT_TRUE(deviceReceives(1));
+        EXPECT_EQ(received, "A");  // "41 " in hex input
+    }
+    EXPECT_TRUE(prompter.messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DialogKeys, ::testing::Values(
+    DialogKey{"ReturnOnTheFocusedOpenButtonClosesThePort", 1000, false, Qt::Key_Return, Qt::NoModifier,
+              false, false, 1000, u"A"},
+    DialogKey{"KeypadEnterOnTheFocusedOpenButton", 1000, false, Qt::Key_Enter, Qt::KeypadModifier,
+              false, false, 1000, u"A"},
+    DialogKey{"ReturnOnTheFocusedSendButtonSends", 1018, false, Qt::Key_Return, Qt::NoModifier,
+              true, true, 1018, u"A"},
+    DialogKey{"TabLeavesTheSendArea", 1014, false, Qt::Key_Tab, Qt::NoModifier, false, true, 1018, u"A"},
+    DialogKey{"ShiftTabLeavesTheSendAreaBackwards", 1014, false, Qt::Key_Backtab, Qt::ShiftModifier,
+              false, true, 1009, u"A"},
+    DialogKey{"ShiftTabFromTheSendButtonReturnsToTheSendArea", 1018, false, Qt::Key_Backtab, Qt::ShiftModifier,
+              false, true, 1014, u"A"},
+    DialogKey{"TabLeavesTheSendAreaInHexInput", 1014, true, Qt::Key_Tab, Qt::NoModifier,
+              false, true, 1018, u"41 "},
+    DialogKey{"ShiftTabLeavesTheSendAreaInHexInput", 1014, true, Qt::Key_Backtab, Qt::ShiftModifier,
+              false, true, 1009, u"41 "},
+    DialogKey{"CtrlTabTypesATabInTextInput", 1014, false, Qt::Key_Tab, Qt::ControlModifier,
+              false, true, 1014, u"A\t"},
+    DialogKey{"CtrlTabTypesNothingInHexInput", 1014, true, Qt::Key_Tab, Qt::ControlModifier,
+              false, true, 1014, u"41 "}),
+    [](const ::testing::TestParamInfo<DialogKey>& row) { return std::string(row.param.name); });
 
 TEST_F(SendCommandTest, PlainEnterBreaksTheLineInTheSendAreaAndPressesSendElsewhere) {
     dlg->m_editSend->setPlainText(QStringLiteral("A"));
@@ -79,8 +153,12 @@ TEST_F(SendCommandTest, CtrlEnterWithThePortClosedDoesNothing) {
     ASSERT_FALSE(dlg->m_bPortOpen);
     EXPECT_FALSE(button(1018)->isEnabled());
     ctrlEnter(dlg->m_editSend);
+    // Enter where the default button takes it (the open button, clicked
+    // last, has the focus no more).
+    check(1022)->setFocus();
     QTest::keyClick(check(1022), Qt::Key_Return);
     EXPECT_FALSE(dlg->m_bSendRequest);
+    EXPECT_FALSE(dlg->m_bPortOpen);
     EXPECT_TRUE(prompter.messages.empty());
     EXPECT_EQ(dlg->m_editSend->toPlainText(), QStringLiteral("X"));
 }

@@ -310,7 +310,7 @@ TEST_F(HexEditTest, TextLimitStopsTypingAndPasting)
 
 // The limit counts code page 936 bytes as they go out, whichever way text
 // comes into the area in text input.
-enum class Input { Key, Commit, Paste, HexPaste };
+enum class Input { Key, Commit, Paste, HexPaste, CtrlTab };
 
 struct LimitCase {
     const char* name;
@@ -351,6 +351,9 @@ TEST_P(ByteLimit, CountsWhatGoesOut)
         setClipboard(text);
         edit.PasteHex();
         break;
+    case Input::CtrlTab:
+        QTest::keyClick(&edit, Qt::Key_Tab, Qt::ControlModifier);
+        break;
     }
     EXPECT_EQ(state(), q(c.after));
     EXPECT_LE(areaTextToCp936(edit.toPlainText()).size(), std::size_t(c.limit));
@@ -366,7 +369,9 @@ INSTANTIATE_TEST_SUITE_P(Table, ByteLimit, ::testing::Values(
     LimitCase{"PasteCutAtAWholeCharacter", 4, u"a|", Input::Paste, u"中文", u"a中|"},
     LimitCase{"PastedLineBreakTakesTwoBytes", 4, u"a|", Input::Paste, u"b\r\ncd", u"ab\n|"},
     LimitCase{"PastedFrameMarkIsALineBreak", 3, u"a|", Input::Paste, u"\uFDD0b", u"a\n|"},
-    LimitCase{"HexPasteCutAtAWholeCharacter", 5, u"a|", Input::HexPaste, u"D6D0 D6D0 D6D0", u"a中中|"}));
+    LimitCase{"HexPasteCutAtAWholeCharacter", 5, u"a|", Input::HexPaste, u"D6D0 D6D0 D6D0", u"a中中|"},
+    LimitCase{"CtrlTabTypesATab", 2, u"a|", Input::CtrlTab, u"", u"a\t|"},
+    LimitCase{"CtrlTabAtTheLimit", 1, u"a|", Input::CtrlTab, u"", u"a|"}));
 
 struct MenuItem {
     QString text;
