@@ -9,6 +9,9 @@
 #include <QGuiApplication>
 #include <QTimer>
 
+#include <chrono>
+#include <thread>
+
 namespace quillon::test {
 namespace {
 
@@ -387,6 +390,81 @@ TEST_F(SendCommandTest, TheSendAreaHoldsWhatOneMessageCarries) {
     EXPECT_EQ(dlg->m_nSendCount, 4096);
     EXPECT_TRUE(received == areaTextToCp936(dlg->m_editSend->toPlainText()));
     EXPECT_TRUE(prompter.messages.empty());
+}
+
+// A tick of automatic resend that comes after the worker has taken its
+// request, while the message is still under way, leaves a new request. The
+// port closing then must take it along: it would otherwise go out, unasked,
+// as soon as a port (maybe another one) is opened.
+TEST_F(SendCommandTest, ClosingThePortDropsAPendingRequest) {
+    dlg->m_editSend->setPlainText(QStringLiteral("A"));
+    check(1032)->setChecked(true);  // automatic resend
+    check(1033)->setChecked(true);  // appended byte: CR
+    check(1049)->setChecked(true);  // clear after sending: the message ends with a request that waits for this thread
+
+    // Holds the first event that reaches the window once the payload has
+    // gone out: the worker goes on without the window thread, clears its
+    // request, writes the CR and then waits here to clear the send area.
+    // Then a tick comes and the port is closed.
+    class TickAndCloseDuringTheMessage : public QObject {
+    public:
+        TickAndCloseDuringTheMessage(ObservedDlg& dlg, FakePortTree& tree) : m_dlg(dlg), m_tree(tree) {}
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() != QEvent::MetaCall || done || m_dlg.m_nSendCount < 1) return false;
+            done = true;
+            // No events are handled in here, so this waits without pumping.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while ((m_dlg.m_bSendRequest || m_dlg.m_nSendCount < 2) && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            workerTookItsRequest = !m_dlg.m_bSendRequest;
+            // Read before the close, which discards what the device has not read.
+            deviceGot = m_tree.readFromPeer("ttyV0");
+            m_dlg.OnTimer();
+            qobject_cast<QPushButton*>(m_dlg.GetDlgItem(1000))->click();
+            return false;
+        }
+        bool done = false;
+        bool workerTookItsRequest = false;
+        std::string deviceGot;
+
+    private:
+        ObservedDlg& m_dlg;
+        FakePortTree& m_tree;
+    } during(*dlg, tree);
+
+    dlg->installEventFilter(&during);
+    QTest::mouseClick(button(1018), Qt::LeftButton);
+    // The message ends: the send area is cleared.
+    ASSERT_TRUE(waitFor([&] { return during.done && dlg->m_editSend->document()->isEmpty(); }));
+    dlg->removeEventFilter(&during);
+    ASSERT_TRUE(during.workerTookItsRequest);
+    ASSERT_FALSE(dlg->m_bPortOpen);
+    EXPECT_EQ(during.deviceGot, "A\r");
+    EXPECT_FALSE(dlg->m_bSendRequest);
+
+    // Another port opens; the first message on it is the one asked for.
+    check(1032)->setChecked(false);
+    check(1049)->setChecked(false);
+    tree.addPty("ttyV1");
+    combo(1003)->showPopup();
+    combo(1003)->hidePopup();
+    ASSERT_EQ(combo(1003)->itemText(1), QStringLiteral("ttyV1"));
+    combo(1003)->setCurrentIndex(1);
+    emit combo(1003)->activated(1);
+    QTest::mouseClick(button(1000), Qt::LeftButton);
+    ASSERT_TRUE(dlg->m_bPortOpen);
+    // A request left over would now be served: an empty payload and the CR.
+    ASSERT_TRUE(waitFor([&] { return !dlg->m_bSendRequest && button(1018)->isEnabled(); }));
+    dlg->m_editSend->setPlainText(QStringLiteral("B"));
+    button(1018)->click();
+    std::string onV1;
+    ASSERT_TRUE(waitFor([&] {
+        onV1 += tree.readFromPeer("ttyV1");
+        return onV1.size() >= 2 && !dlg->m_bSendRequest && dlg->m_nSendCount >= 4;
+    }));
+    onV1 += tree.readFromPeer("ttyV1");
+    EXPECT_EQ(onV1, "B\r");
+    EXPECT_EQ(dlg->m_nSendCount, 4);
 }
 
 }  // namespace
