@@ -424,8 +424,9 @@ std::size_t CHexEdit::roomFor(qsizetype from, qsizetype to) const
 {
     // Counted in two parts, the text before and after can only seem larger
     // than when joined (a surrogate pair split by the range counts twice),
-    // so the room is never more than there is. Counting does not convert:
-    // a few microseconds for a full area, at every key.
+    // so the room is never more than there is. Counting does not convert,
+    // and costs a small part of what the editor spends on a key
+    // (bench/send_area_keys).
     const QString text = toPlainText();
     const QStringView view(text);
     return roomBeside(areaTextBytes(view.left(from)) + areaTextBytes(view.mid(to)), m_nTextLimit);
