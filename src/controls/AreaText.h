@@ -15,8 +15,8 @@
 namespace quillon {
 
 // Every line break (CR LF, a lone CR, a lone LF, and the editor's paragraph
-// and line separators and frame marks) becomes CR LF; a character that code page 936 cannot
-// encode becomes "?".
+// and line separators and frame marks) becomes CR LF; a character that code
+// page 936 cannot encode becomes "?".
 std::string areaTextToCp936(QStringView text);
 
 // Code page 936 bytes as area text (an incomplete sequence at the end becomes
