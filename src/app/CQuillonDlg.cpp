@@ -7,6 +7,7 @@
 #include "DialogTemplate.h"
 #include "Icon134.h"
 #include "Resource.h"
+#include "SendAreaLimit.h"
 #include "TemplateComboBox.h"
 
 #include <QCheckBox>
@@ -96,8 +97,8 @@ bool CQuillonDlg::OnInitDialog() {
     customBaud->setMaxLength(6);
     customBaud->setText(QStringLiteral("115200"));
 
-    // The send worker's buffer relies on this bound.
-    m_editSend->setTextLimit(4096);
+    // In code page 936 bytes, as they go out: the send worker takes as many.
+    m_editSend->setTextLimit(static_cast<int>(kSendAreaBytes));
 
     m_layout.CreateSplitter();
 
@@ -163,12 +164,19 @@ void CQuillonDlg::installSendKeys() {
     // The shortcut map sees a key before the focused control does, so the
     // send area inserts no line break for Ctrl+Enter. Qt does not tell the
     // two Ctrl keys apart, so either one serves. The keypad's Enter is its
-    // own key.
-    for (const QKeyCombination key : {Qt::CTRL | Qt::Key_Return, Qt::CTRL | Qt::Key_Enter,
-                                      QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Enter)}) {
-        auto* shortcut = new QShortcut(QKeySequence(key), this);
-        shortcut->setContext(Qt::WindowShortcut);
-        connect(shortcut, &QShortcut::activated, this, &CQuillonDlg::OnBnClickedSend);
+    // own key. Only Ctrl is asked for: with Shift or Alt held as well the
+    // key still sends, and a shortcut matches its modifiers exactly, so
+    // each combination has its own.
+    for (const Qt::KeyboardModifiers held :
+         {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ShiftModifier), Qt::KeyboardModifiers(Qt::AltModifier),
+          Qt::ShiftModifier | Qt::AltModifier}) {
+        const Qt::KeyboardModifiers ctrl = Qt::ControlModifier | held;
+        for (const QKeyCombination key : {QKeyCombination(ctrl, Qt::Key_Return), QKeyCombination(ctrl, Qt::Key_Enter),
+                                          QKeyCombination(ctrl | Qt::KeypadModifier, Qt::Key_Enter)}) {
+            auto* shortcut = new QShortcut(QKeySequence(key), this);
+            shortcut->setContext(Qt::WindowShortcut);
+            connect(shortcut, &QShortcut::activated, this, &CQuillonDlg::OnBnClickedSend);
+        }
     }
 }
 

@@ -64,6 +64,10 @@ void CQuillonDlg::closePort() {
     m_hComm.close();
     m_bPortOpen = false;
     m_bRecvEnable = false;
+    // A request still pending (a tick of automatic resend that came while a
+    // message was under way) goes with the port; the send worker would
+    // otherwise serve it, unasked, on the next port opened.
+    m_bSendRequest = false;
     m_wake.notify();
 
     button(IDC_BTN_OPEN)->setText(kCaptionOpen);

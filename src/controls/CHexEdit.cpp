@@ -61,20 +61,32 @@ bool isRunDeletion(const QKeyEvent* event)
         || event->matches(QKeySequence::Delete);
 }
 
-// Cuts `text` to at most `room` characters without splitting a surrogate pair.
-QString cutToRoom(const QString& text, qsizetype room)
+// Tab moves the focus, as in a dialog; Ctrl+Tab is how a tab is typed.
+bool isCtrlTab(const QKeyEvent* event)
 {
-    if (text.size() <= room)
-        return text;
-    if (room > 0 && text[room - 1].isHighSurrogate())
-        --room;
-    return text.left(room);
+    return event->key() == Qt::Key_Tab && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+}
+
+// The start of `text` that `room` bytes hold, in whole characters.
+QString cutToRoom(const QString& text, std::size_t room)
+{
+    return text.left(areaTextFitting(text, room));
+}
+
+// The bytes left under `limit` beside text that takes `kept` bytes.
+std::size_t roomBeside(std::size_t kept, int limit)
+{
+    const auto bound = static_cast<std::size_t>(limit);
+    return kept < bound ? bound - kept : 0;
 }
 
 } // namespace
 
 CHexEdit::CHexEdit(QWidget* parent) : QPlainTextEdit(parent)
 {
+    // Tab and Shift+Tab leave the area, in both inputs, as they leave any
+    // control of a dialog.
+    setTabChangesFocus(true);
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         if (!m_bReplacing)
             emit changed();
@@ -107,9 +119,9 @@ void CHexEdit::SetHexMode(bool hexMode)
     m_bHexMode = hexMode;
 }
 
-void CHexEdit::setTextLimit(int chars)
+void CHexEdit::setTextLimit(int bytes)
 {
-    m_nTextLimit = chars > 0 ? chars : kNoTextLimit;
+    m_nTextLimit = bytes > 0 ? bytes : kNoTextLimit;
 }
 
 void CHexEdit::PasteDec()
@@ -140,7 +152,7 @@ void CHexEdit::PasteHex()
         && Prompter::instance().message(this, kForeignCharsQuestion, kWarningTitle, Prompter::OkCancel)
                == Prompter::AnswerCancel)
         return;
-    if (paste::hexPasteWarns(areaBytes(), areaTextToCp936(clip).size()))
+    if (paste::hexPasteWarns(areaBytes(), areaTextBytes(clip)))
         Prompter::instance().message(this, kLargePasteWarning, kWarningTitle, Prompter::Ok);
     if (m_bHexMode) {
         typeHex(paste::admittedHexChars(clip));
@@ -229,6 +241,13 @@ void CHexEdit::keyPressEvent(QKeyEvent* event)
         QPlainTextEdit::keyPressEvent(event);
         return;
     }
+    if (isCtrlTab(event)) {
+        // A tab has no place in hex byte text.
+        if (!m_bHexMode)
+            typeText(QStringLiteral("\t"));
+        event->accept();
+        return;
+    }
     if (m_bHexMode) {
         if (event->key() == Qt::Key_Delete) {
             OnDeleteKey();
@@ -248,8 +267,8 @@ void CHexEdit::keyPressEvent(QKeyEvent* event)
         return;
     }
     if (m_nTextLimit >= 0 && isTypedKey(event)) {
-        const qsizetype selected = textCursor().selectionEnd() - textCursor().selectionStart();
-        if (event->text().size() > roomFor(selected)) {
+        const QTextCursor cursor = textCursor();
+        if (areaTextBytes(event->text()) > roomFor(cursor.selectionStart(), cursor.selectionEnd())) {
             event->accept();   // at the limit the key is refused
             return;
         }
@@ -273,9 +292,16 @@ void CHexEdit::inputMethodEvent(QInputMethodEvent* event)
     }
     const QString commit = event->commitString();
     if (m_nTextLimit >= 0 && !commit.isEmpty()) {
+        // The editor removes the selection, then replaces the given range
+        // around the caret by the commit.
         const QTextCursor cursor = textCursor();
-        const qsizetype replaced = cursor.selectionEnd() - cursor.selectionStart() + event->replacementLength();
-        const QString allowed = cutToRoom(commit, roomFor(replaced));
+        QString kept = toPlainText();
+        kept.remove(cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart());
+        const qsizetype from = std::clamp<qsizetype>(cursor.selectionStart() + event->replacementStart(), 0, kept.size());
+        const qsizetype to = std::clamp<qsizetype>(from + event->replacementLength(), from, kept.size());
+        const QStringView view(kept);
+        const std::size_t room = roomBeside(areaTextBytes(view.left(from)) + areaTextBytes(view.mid(to)), m_nTextLimit);
+        const QString allowed = cutToRoom(commit, room);
         if (allowed.size() != commit.size()) {
             QInputMethodEvent shortened(event->preeditString(), event->attributes());
             shortened.setCommitString(allowed, event->replacementStart(), event->replacementLength());
@@ -300,7 +326,7 @@ void CHexEdit::insertFromMimeData(const QMimeData* source)
     QTextCursor cursor = textCursor();
     QString text = source->text();
     if (m_nTextLimit >= 0)
-        text = cutToRoom(text, roomFor(cursor.selectionEnd() - cursor.selectionStart()));
+        text = cutToRoom(text, roomFor(cursor.selectionStart(), cursor.selectionEnd()));
     cursor.insertText(text);
     setTextCursor(cursor);
     ensureCursorVisible();
@@ -396,15 +422,31 @@ void CHexEdit::apply(const EditState& next)
     ensureCursorVisible();
 }
 
-qsizetype CHexEdit::roomFor(qsizetype selectionLength) const
+void CHexEdit::typeText(const QString& text)
 {
-    const qsizetype length = document()->characterCount() - 1;
-    return std::max<qsizetype>(0, m_nTextLimit - (length - selectionLength));
+    QTextCursor cursor = textCursor();
+    if (m_nTextLimit >= 0 && areaTextBytes(text) > roomFor(cursor.selectionStart(), cursor.selectionEnd()))
+        return;
+    cursor.insertText(text);
+    setTextCursor(cursor);
+    ensureCursorVisible();
+}
+
+std::size_t CHexEdit::roomFor(qsizetype from, qsizetype to) const
+{
+    // Counted in two parts, the text before and after can only seem larger
+    // than when joined (a surrogate pair split by the range counts twice),
+    // so the room is never more than there is. Counting does not convert,
+    // and costs a small part of what the editor spends on a key
+    // (bench/send_area_keys).
+    const QString text = toPlainText();
+    const QStringView view(text);
+    return roomBeside(areaTextBytes(view.left(from)) + areaTextBytes(view.mid(to)), m_nTextLimit);
 }
 
 std::size_t CHexEdit::areaBytes() const
 {
-    return areaTextToCp936(toPlainText()).size();
+    return areaTextBytes(toPlainText());
 }
 
 } // namespace quillon

@@ -3,7 +3,9 @@
 // commands, a question on every paste (hex or not), and the paste hot keys
 // 4097 (Ctrl+D) and 4098 (Ctrl+H), which the main window delivers through
 // OnHotKey. In hex input it also keeps the text in hex byte text form while
-// the user types, deletes, cuts and pastes (rules in HexTyping.h).
+// the user types, deletes, cuts and pastes (rules in HexTyping.h). As in a
+// dialog, Tab and Shift+Tab move the focus on; Ctrl+Tab types a tab (text
+// input only).
 #pragma once
 
 #include "EditContextMenu.h"
@@ -43,10 +45,12 @@ public:
     void PasteHex();
     void OnHotKey(int id);
 
-    // The most characters that typing and pasting may leave in the area (the
-    // platform's text limit: further input is refused, pastes are cut short).
+    // The most code page 936 bytes, counted as they are sent (a line break as
+    // CR LF), that typing, pasting and input methods may leave in the area:
+    // further input is refused, pastes are cut short at a whole character.
+    // Hex byte text is ASCII, so in hex input these are its characters.
     // Setting the text from code is not limited. 0 or negative: no limit.
-    void setTextLimit(int chars);
+    void setTextLimit(int bytes);
     int textLimit() const { return m_nTextLimit; }
 
     // The context menu's commands (EditCommands.h); false for any other.
@@ -81,7 +85,12 @@ private:
     void OnDeleteKey();
     void OnBackspaceKey();
     void typeHex(QStringView chars);
-    qsizetype roomFor(qsizetype selectionLength) const;
+    // Text input: `text` typed at the caret, or refused whole when it does
+    // not fit.
+    void typeText(const QString& text);
+    // The bytes left under the limit for what replaces the text from `from`
+    // to `to`.
+    std::size_t roomFor(qsizetype from, qsizetype to) const;
     std::size_t areaBytes() const;
 
     int m_nTextLimit = kNoTextLimit;

@@ -1,22 +1,29 @@
 #include "PasteRules.h"
 
+#include "AreaText.h"
 #include "text/HexDigits.h"
 
 namespace quillon::paste {
 namespace {
 
-void insertAtCaret(EditState& st, QChar c, int limit)
+// `bytes` is what the text takes in code page 936 (AreaText.h), kept up to
+// date with every key rather than counted afresh.
+void insertAtCaret(EditState& st, QChar c, int limit, std::size_t& bytes)
 {
     const int removed = st.end - st.start;
-    if (limit >= 0 && removed == 0 && st.text.size() + 1 > limit)
+    const std::size_t after =
+        bytes - areaTextBytes(QStringView(st.text).mid(st.start, removed)) + areaTextBytes(QStringView(&c, 1));
+    if (limit >= 0 && after > static_cast<std::size_t>(limit) && after > bytes)
         return;
     st.text.replace(st.start, removed, QString(c));
     st.setCaret(st.start + 1);
+    bytes = after;
 }
 
-void backspaceAsKey(EditState& st)
+void backspaceAsKey(EditState& st, std::size_t& bytes)
 {
     if (st.hasSelection()) {
+        bytes -= areaTextBytes(QStringView(st.text).mid(st.start, st.end - st.start));
         st.text.remove(st.start, st.end - st.start);
         st.setCaret(st.start);
         return;
@@ -27,6 +34,7 @@ void backspaceAsKey(EditState& st)
     int from = st.start - 1;
     if (from > 0 && st.text[from].isLowSurrogate() && st.text[from - 1].isHighSurrogate())
         --from;
+    bytes -= areaTextBytes(QStringView(st.text).mid(from, st.start - from));
     st.text.remove(from, st.start - from);
     st.setCaret(from);
 }
@@ -97,16 +105,17 @@ std::string hexPairsToBytes(QStringView clip)
 
 void typeAsKeys(EditState& st, QStringView text, int limit)
 {
+    std::size_t bytes = areaTextBytes(st.text);
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         if (c == u'\b') {
-            backspaceAsKey(st);
+            backspaceAsKey(st, bytes);
         } else if (c == u'\r' || c == u'\n') {
             if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
                 ++i;
-            insertAtCaret(st, u'\n', limit);
+            insertAtCaret(st, u'\n', limit, bytes);
         } else if (c == u'\t' || c.isPrint() || c.isSurrogate()) {
-            insertAtCaret(st, c, limit);
+            insertAtCaret(st, c, limit, bytes);
         }
     }
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "HexTyping.h"
+#include "text/SendAreaLimit.h"
 
 #include <QString>
 #include <QStringView>
@@ -15,9 +16,7 @@
 
 namespace quillon::paste {
 
-// The send area sends at most this many bytes; larger pastes only warn.
-inline constexpr std::size_t kSendAreaBytes = 4096;
-
+// Larger pastes than the send area holds (kSendAreaBytes) only warn.
 // Decimal paste in hex input: the area's length plus the clipboard text with
 // its terminating zero (clipBytes + 1) exceeds 4096.
 bool decimalPasteWarns(std::size_t areaBytes, std::size_t clipBytes);
@@ -45,7 +44,8 @@ std::string hexPairsToBytes(QStringView clip);
 // the caret, CR, LF and CR LF each make one line break, tab and printable
 // characters are inserted, every other control character is dropped (it is
 // not a key here: pasted data never runs a Control shortcut). An insertion
-// past `limit` characters is refused.
+// that would leave the text longer than `limit` code page 936 bytes (a line
+// break as CR LF) is refused.
 void typeAsKeys(EditState& st, QStringView text, int limit = kNoTextLimit);
 
 } // namespace quillon::paste

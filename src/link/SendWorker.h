@@ -17,6 +17,7 @@
 #include "HexText.h"
 #include "LinkState.h"
 #include "RecvFile.h"
+#include "SendAreaLimit.h"
 #include "WakeSignal.h"
 #include "WorkerThread.h"
 #include "WorkerWindow.h"
@@ -28,9 +29,11 @@ namespace quillon {
 
 class SendWorker {
 public:
-    // The send area's text is taken up to this many bytes (text) or
-    // characters (hex byte text, which holds (L + 1) / 3 bytes: 1366 at most).
-    static constexpr std::size_t kMaxPayloadText = 4099;
+    // The send area's text is taken up to the bytes the area itself holds
+    // (hex byte text: that many characters, which hold (L + 1) / 3 bytes,
+    // 1365 at most). Only a text set from code can be longer; its tail is
+    // left out in whole characters.
+    static constexpr std::size_t kMaxPayloadText = kSendAreaBytes;
 
     SendWorker(LinkState& link, WorkerWindow& window, RecvFile& file, WorkerWaits waits = {});
     ~SendWorker();

@@ -105,9 +105,10 @@ void applyText(QWidget* w, const ControlTemplate& c) {
 void applyStyle(QWidget* w, const ControlTemplate& c) {
     const unsigned s = c.style;
     if (auto* button = qobject_cast<QPushButton*>(w)) {
-        // Only the default button takes Enter from the dialog; an auto-default
-        // button would take it whenever it has the focus.
-        button->setAutoDefault(false);
+        // As in any dialog, a push button with the focus takes Enter and is
+        // drawn as the default meanwhile; elsewhere Enter goes to the
+        // template's default button.
+        button->setAutoDefault(true);
         button->setDefault((s & kDefaultButton) != 0);
     }
     if (auto* combo = qobject_cast<TemplateComboBox*>(w)) combo->setSorted((s & kSorted) != 0);

@@ -1,6 +1,8 @@
 #include "Cp936.h"
 
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <iconv.h>
 #include <stdexcept>
 #include <utility>
@@ -176,6 +178,35 @@ std::u16string decodeCp936(std::string_view bytes)
 std::string encodeCp936(std::u16string_view text)
 {
     return Cp936Encoder().encode(text);
+}
+
+std::size_t cp936Width(char16_t unit)
+{
+    if (unit < 0x80 || isHighSurrogate(unit) || isLowSurrogate(unit))
+        return 1;
+    // 0: not asked yet. Threads that meet a character together may both ask
+    // the converter; they store the same answer.
+    static std::atomic<std::uint8_t> widths[0x10000];
+    std::atomic<std::uint8_t>& slot = widths[unit];
+    std::uint8_t width = slot.load(std::memory_order_relaxed);
+    if (width == 0) {
+        thread_local Cp936Encoder encoder;
+        width = static_cast<std::uint8_t>(encoder.encode(std::u16string_view(&unit, 1)).size());
+        slot.store(width, std::memory_order_relaxed);
+    }
+    return width;
+}
+
+std::size_t cp936Length(std::u16string_view text)
+{
+    std::size_t length = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        // A pair stands for one character beyond the code page: one "?".
+        if (isHighSurrogate(text[i]) && i + 1 < text.size() && isLowSurrogate(text[i + 1]))
+            ++i;
+        length += cp936Width(text[i]);
+    }
+    return length;
 }
 
 } // namespace quillon

@@ -10,6 +10,7 @@
 // 936 converter (a system without gconv modules); conversion never throws.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -65,5 +66,14 @@ private:
 // One-shot decode; an incomplete sequence at the end becomes U+FFFD.
 std::u16string decodeCp936(std::string_view bytes);
 std::string encodeCp936(std::u16string_view text);
+
+// The length of encodeCp936(text), counted without converting the text: an
+// edit control can check its byte limit at every key this way. Each
+// character's width is asked of the converter once, the first time it is
+// met, and kept for the life of the process; a surrogate, paired or not, is
+// one "?". Any thread.
+std::size_t cp936Length(std::u16string_view text);
+// The same for the one character `unit`; a surrogate counts 1.
+std::size_t cp936Width(char16_t unit);
 
 } // namespace quillon

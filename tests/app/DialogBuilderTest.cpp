@@ -173,7 +173,8 @@ TEST_F(Template102Test, EditStylesApply) {
     auto* send = qobject_cast<QPushButton*>(item(1018));
     EXPECT_TRUE(send->isDefault());
     EXPECT_FALSE(qobject_cast<QPushButton*>(item(1000))->isDefault());
-    EXPECT_FALSE(qobject_cast<QPushButton*>(item(1000))->autoDefault());
+    // A focused push button takes Enter itself.
+    EXPECT_TRUE(qobject_cast<QPushButton*>(item(1000))->autoDefault());
 
     EXPECT_TRUE(item(1001)->property("readOnly").toBool());
     EXPECT_FALSE(item(1014)->property("readOnly").toBool());

@@ -148,7 +148,7 @@ TEST_F(MainWindowStartTest, EscapeDoesNotCloseTheWindowButClosingDoes) {
     EXPECT_TRUE(w.m_wake.wait(0));
 }
 
-TEST_F(MainWindowStartTest, SendAreaIsLimitedTo4096Characters) {
+TEST_F(MainWindowStartTest, SendAreaIsLimitedTo4096Bytes) {
     CQuillonDlg& w = create();
     EXPECT_EQ(w.m_editSend->textLimit(), 4096);
 }

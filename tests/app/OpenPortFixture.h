@@ -27,6 +27,7 @@ class ObservedDlg : public CQuillonDlg {
 public:
     using CQuillonDlg::CQuillonDlg;
     using CQuillonDlg::m_timerResend;
+    using CQuillonDlg::OnTimer;
 };
 
 class OpenPortTest : public ::testing::Test {

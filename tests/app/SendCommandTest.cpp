@@ -2,8 +2,15 @@
 // what the send worker asks of the window.
 #include "OpenPortFixture.h"
 
+#include "AreaText.h"
+
+#include <QClipboard>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QTimer>
+
+#include <chrono>
+#include <thread>
 
 namespace quillon::test {
 namespace {
@@ -17,8 +24,14 @@ struct SendKey {
 };
 
 TEST_F(SendCommandTest, CtrlEnterSendsFromEveryControl) {
-    const SendKey keys[] = {{"Ctrl+Return", Qt::Key_Return, Qt::ControlModifier},
-                            {"Ctrl+keypad Enter", Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier}};
+    // The Control test stands alone: Shift or Alt held as well still sends.
+    const SendKey keys[] = {
+        {"Ctrl+Return", Qt::Key_Return, Qt::ControlModifier},
+        {"Ctrl+keypad Enter", Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier},
+        {"Ctrl+Shift+Return", Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier},
+        {"Ctrl+Alt+Return", Qt::Key_Return, Qt::ControlModifier | Qt::AltModifier},
+        {"Ctrl+Shift+Alt+keypad Enter", Qt::Key_Enter,
+         Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::KeypadModifier}};
     dlg->m_editSend->setPlainText(QStringLiteral("X"));
     std::size_t sends = 0;
     for (int id : {1014, 1001, 1022, 1068, 1040, 1007, 1018, 1000}) {
@@ -36,6 +49,74 @@ TEST_F(SendCommandTest, CtrlEnterSendsFromEveryControl) {
     EXPECT_EQ(dlg->m_editSend->toPlainText(), QStringLiteral("X"));
     EXPECT_TRUE(prompter.messages.empty());
 }
+
+// Keys the main window handles as a dialog does: Enter presses the focused
+// push button, and Tab and Shift+Tab leave the send area in both inputs,
+// where Ctrl+Tab types a tab in text input instead.
+struct DialogKey {
+    const char* name;
+    int focus;
+    bool hexInput;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    // Afterwards: a send was requested, the port is open, the control with
+    // the focus, the send area's text.
+    bool sends;
+    bool portOpen;
+    int focusAfter;
+    const char16_t* sendArea;
+};
+
+std::ostream& operator<<(std::ostream& os, const DialogKey& k) { return os << k.name; }
+
+class DialogKeys : public OpenPortTest, public ::testing::WithParamInterface<DialogKey> {};
+
+TEST_P(DialogKeys, ActAsInADialog) {
+    const DialogKey& k = GetParam();
+    dlg->m_editSend->setPlainText(QStringLiteral("A"));
+    if (k.hexInput) {
+        dlg->m_editSend->ConvertToHex();
+        dlg->m_bHexSend = true;
+    }
+    dlg->m_editSend->moveCursor(QTextCursor::End);
+    item(k.focus)->setFocus();
+    ASSERT_TRUE(waitFor([&] { return item(k.focus)->hasFocus(); }));
+
+    QTest::keyClick(item(k.focus), k.key, k.modifiers);
+    // Only this thread sets the request, and the worker cannot clear it
+    // before this thread has read the window for it.
+    EXPECT_EQ(dlg->m_bSendRequest.load(), k.sends);
+    EXPECT_EQ(dlg->m_bPortOpen, k.portOpen);
+    EXPECT_TRUE(item(k.focusAfter)->hasFocus()) << QApplication::focusWidget()->objectName().toStdString();
+    EXPECT_EQ(dlg->m_editSend->toPlainText(), QString::fromUtf16(k.sendArea));
+    if (k.sends) {
+        ASSERT_TRUE(deviceReceives(1));
+        EXPECT_EQ(received, "A");  // "41 " in hex input
+    }
+    EXPECT_TRUE(prompter.messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DialogKeys, ::testing::Values(
+    DialogKey{"ReturnOnTheFocusedOpenButtonClosesThePort", 1000, false, Qt::Key_Return, Qt::NoModifier,
+              false, false, 1000, u"A"},
+    DialogKey{"KeypadEnterOnTheFocusedOpenButton", 1000, false, Qt::Key_Enter, Qt::KeypadModifier,
+              false, false, 1000, u"A"},
+    DialogKey{"ReturnOnTheFocusedSendButtonSends", 1018, false, Qt::Key_Return, Qt::NoModifier,
+              true, true, 1018, u"A"},
+    DialogKey{"TabLeavesTheSendArea", 1014, false, Qt::Key_Tab, Qt::NoModifier, false, true, 1018, u"A"},
+    DialogKey{"ShiftTabLeavesTheSendAreaBackwards", 1014, false, Qt::Key_Backtab, Qt::ShiftModifier,
+              false, true, 1009, u"A"},
+    DialogKey{"ShiftTabFromTheSendButtonReturnsToTheSendArea", 1018, false, Qt::Key_Backtab, Qt::ShiftModifier,
+              false, true, 1014, u"A"},
+    DialogKey{"TabLeavesTheSendAreaInHexInput", 1014, true, Qt::Key_Tab, Qt::NoModifier,
+              false, true, 1018, u"41 "},
+    DialogKey{"ShiftTabLeavesTheSendAreaInHexInput", 1014, true, Qt::Key_Backtab, Qt::ShiftModifier,
+              false, true, 1009, u"41 "},
+    DialogKey{"CtrlTabTypesATabInTextInput", 1014, false, Qt::Key_Tab, Qt::ControlModifier,
+              false, true, 1014, u"A\t"},
+    DialogKey{"CtrlTabTypesNothingInHexInput", 1014, true, Qt::Key_Tab, Qt::ControlModifier,
+              false, true, 1014, u"41 "}),
+    [](const ::testing::TestParamInfo<DialogKey>& row) { return std::string(row.param.name); });
 
 TEST_F(SendCommandTest, PlainEnterBreaksTheLineInTheSendAreaAndPressesSendElsewhere) {
     dlg->m_editSend->setPlainText(QStringLiteral("A"));
@@ -75,8 +156,12 @@ TEST_F(SendCommandTest, CtrlEnterWithThePortClosedDoesNothing) {
     ASSERT_FALSE(dlg->m_bPortOpen);
     EXPECT_FALSE(button(1018)->isEnabled());
     ctrlEnter(dlg->m_editSend);
+    // Enter where the default button takes it (the open button, clicked
+    // last, has the focus no more).
+    check(1022)->setFocus();
     QTest::keyClick(check(1022), Qt::Key_Return);
     EXPECT_FALSE(dlg->m_bSendRequest);
+    EXPECT_FALSE(dlg->m_bPortOpen);
     EXPECT_TRUE(prompter.messages.empty());
     EXPECT_EQ(dlg->m_editSend->toPlainText(), QStringLiteral("X"));
 }
@@ -282,6 +367,104 @@ TEST_F(SendCommandTest, TicksWhileAMessageIsHeldUpMergeIntoIt) {
     EXPECT_EQ(received, "ATATAT");
     EXPECT_EQ(dlg->m_nSendCount, 6);
     EXPECT_FALSE(dlg->m_bSendRequest);
+}
+
+// 3000 double-byte characters are more than one message carries: the send
+// area keeps as many as 4096 code page 936 bytes hold, and what it shows is
+// exactly what goes out.
+TEST_F(SendCommandTest, TheSendAreaHoldsWhatOneMessageCarries) {
+    QGuiApplication::clipboard()->setText(QString(3000, u'中'));
+    dlg->m_editSend->setFocus();
+    dlg->m_editSend->PasteDec();
+    EXPECT_EQ(dlg->m_editSend->toPlainText().size(), 2048);
+    EXPECT_TRUE(dlg->m_editSend->toPlainText() == QString(2048, u'中'));
+
+    // Full: a key more is refused, also a line break (CR LF on the wire).
+    QTest::keyClick(dlg->m_editSend, Qt::Key_A);
+    QTest::keyClick(dlg->m_editSend, Qt::Key_Return);
+    EXPECT_EQ(dlg->m_editSend->toPlainText().size(), 2048);
+
+    ctrlEnter(dlg->m_editSend);
+    ASSERT_TRUE(deviceReceives(4096));
+    ASSERT_TRUE(sendDone(1));
+    EXPECT_EQ(dlg->m_nSendCount, 4096);
+    EXPECT_TRUE(received == areaTextToCp936(dlg->m_editSend->toPlainText()));
+    EXPECT_TRUE(prompter.messages.empty());
+}
+
+// A tick of automatic resend that comes after the worker has taken its
+// request, while the message is still under way, leaves a new request. The
+// port closing then must take it along: it would otherwise go out, unasked,
+// as soon as a port (maybe another one) is opened.
+TEST_F(SendCommandTest, ClosingThePortDropsAPendingRequest) {
+    dlg->m_editSend->setPlainText(QStringLiteral("A"));
+    check(1032)->setChecked(true);  // automatic resend
+    check(1033)->setChecked(true);  // appended byte: CR
+    check(1049)->setChecked(true);  // clear after sending: the message ends with a request that waits for this thread
+
+    // Holds the first event that reaches the window once the payload has
+    // gone out: the worker goes on without the window thread, clears its
+    // request, writes the CR and then waits here to clear the send area.
+    // Then a tick comes and the port is closed.
+    class TickAndCloseDuringTheMessage : public QObject {
+    public:
+        TickAndCloseDuringTheMessage(ObservedDlg& dlg, FakePortTree& tree) : m_dlg(dlg), m_tree(tree) {}
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() != QEvent::MetaCall || done || m_dlg.m_nSendCount < 1) return false;
+            done = true;
+            // No events are handled in here, so this waits without pumping.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while ((m_dlg.m_bSendRequest || m_dlg.m_nSendCount < 2) && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            workerTookItsRequest = !m_dlg.m_bSendRequest;
+            // Read before the close, which discards what the device has not read.
+            deviceGot = m_tree.readFromPeer("ttyV0");
+            m_dlg.OnTimer();
+            qobject_cast<QPushButton*>(m_dlg.GetDlgItem(1000))->click();
+            return false;
+        }
+        bool done = false;
+        bool workerTookItsRequest = false;
+        std::string deviceGot;
+
+    private:
+        ObservedDlg& m_dlg;
+        FakePortTree& m_tree;
+    } during(*dlg, tree);
+
+    dlg->installEventFilter(&during);
+    QTest::mouseClick(button(1018), Qt::LeftButton);
+    // The message ends: the send area is cleared.
+    ASSERT_TRUE(waitFor([&] { return during.done && dlg->m_editSend->document()->isEmpty(); }));
+    dlg->removeEventFilter(&during);
+    ASSERT_TRUE(during.workerTookItsRequest);
+    ASSERT_FALSE(dlg->m_bPortOpen);
+    EXPECT_EQ(during.deviceGot, "A\r");
+    EXPECT_FALSE(dlg->m_bSendRequest);
+
+    // Another port opens; the first message on it is the one asked for.
+    check(1032)->setChecked(false);
+    check(1049)->setChecked(false);
+    tree.addPty("ttyV1");
+    combo(1003)->showPopup();
+    combo(1003)->hidePopup();
+    ASSERT_EQ(combo(1003)->itemText(1), QStringLiteral("ttyV1"));
+    combo(1003)->setCurrentIndex(1);
+    emit combo(1003)->activated(1);
+    QTest::mouseClick(button(1000), Qt::LeftButton);
+    ASSERT_TRUE(dlg->m_bPortOpen);
+    // A request left over would now be served: an empty payload and the CR.
+    ASSERT_TRUE(waitFor([&] { return !dlg->m_bSendRequest && button(1018)->isEnabled(); }));
+    dlg->m_editSend->setPlainText(QStringLiteral("B"));
+    button(1018)->click();
+    std::string onV1;
+    ASSERT_TRUE(waitFor([&] {
+        onV1 += tree.readFromPeer("ttyV1");
+        return onV1.size() >= 2 && !dlg->m_bSendRequest && dlg->m_nSendCount >= 4;
+    }));
+    onV1 += tree.readFromPeer("ttyV1");
+    EXPECT_EQ(onV1, "B\r");
+    EXPECT_EQ(dlg->m_nSendCount, 4);
 }
 
 }  // namespace

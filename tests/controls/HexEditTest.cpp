@@ -1,3 +1,4 @@
+#include "AreaText.h"
 #include "CHexEdit.h"
 #include "EditCommands.h"
 #include "StateNotation.h"
@@ -8,6 +9,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QTest>
 
@@ -146,7 +148,7 @@ TEST_F(HexEditTest, InputMethodCharactersAreTypedCharacters)
     commit(q(u"4a"));
     EXPECT_EQ(state(), q(u"4A|"));
     edit.SetHexMode(false);
-    edit.setTextLimit(4);
+    edit.setTextLimit(6);   // bytes: 2 + 2 + 2
     commit(q(u"中文字"));
     EXPECT_EQ(edit.toPlainText(), q(u"4A中文"));
 }
@@ -365,6 +367,71 @@ TEST_F(HexEditTest, TextLimitStopsTypingAndPasting)
     QTest::keyClicks(&edit, "7");   // overwriting needs none
     EXPECT_EQ(edit.toPlainText(), q(u"71 42"));
 }
+
+// The limit counts code page 936 bytes as they go out, whichever way text
+// comes into the area in text input.
+enum class Input { Key, Commit, Paste, HexPaste, CtrlTab };
+
+struct LimitCase {
+    const char* name;
+    int limit;
+    const char16_t* before;
+    Input input;
+    const char16_t* text;
+    const char16_t* after;
+};
+
+std::ostream& operator<<(std::ostream& os, const LimitCase& c) { return os << c.name; }
+
+class ByteLimit : public HexEditTest, public ::testing::WithParamInterface<LimitCase> {};
+
+TEST_P(ByteLimit, CountsWhatGoesOut)
+{
+    const LimitCase& c = GetParam();
+    edit.setTextLimit(c.limit);
+    setState(c.before);
+    const QString text = q(c.text);
+    switch (c.input) {
+    case Input::Key:   // one key per character, as an input method without composing gives them
+        for (QChar ch : text) {
+            const bool lineBreak = ch == u'\n';
+            QKeyEvent key(QEvent::KeyPress, lineBreak ? Qt::Key_Return : 0, Qt::NoModifier,
+                          lineBreak ? QStringLiteral("\r") : QString(ch));
+            QApplication::sendEvent(&edit, &key);
+        }
+        break;
+    case Input::Commit:
+        commit(text);
+        break;
+    case Input::Paste:
+        setClipboard(text);
+        edit.PasteDec();
+        break;
+    case Input::HexPaste:
+        setClipboard(text);
+        edit.PasteHex();
+        break;
+    case Input::CtrlTab:
+        QTest::keyClick(&edit, Qt::Key_Tab, Qt::ControlModifier);
+        break;
+    }
+    EXPECT_EQ(state(), q(c.after));
+    EXPECT_LE(areaTextToCp936(edit.toPlainText()).size(), std::size_t(c.limit));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ByteLimit, ::testing::Values(
+    LimitCase{"DoubleByteKeyNeedsTwoBytes", 5, u"abcd|", Input::Key, u"中", u"abcd|"},
+    LimitCase{"DoubleByteKeyFits", 6, u"abcd|", Input::Key, u"中", u"abcd中|"},
+    LimitCase{"LineBreakKeyNeedsTwoBytes", 5, u"abcd|", Input::Key, u"\n", u"abcd|"},
+    LimitCase{"LineBreakKeyFits", 6, u"abcd|", Input::Key, u"\n", u"abcd\n|"},
+    LimitCase{"KeysOverASelectionFreeItsBytes", 4, u"a[中]b", Input::Key, u"xyz", u"axy|b"},
+    LimitCase{"CommitCutAtAWholeCharacter", 5, u"a|", Input::Commit, u"中文字", u"a中文|"},
+    LimitCase{"PasteCutAtAWholeCharacter", 4, u"a|", Input::Paste, u"中文", u"a中|"},
+    LimitCase{"PastedLineBreakTakesTwoBytes", 4, u"a|", Input::Paste, u"b\r\ncd", u"ab\n|"},
+    LimitCase{"PastedFrameMarkIsALineBreak", 3, u"a|", Input::Paste, u"\uFDD0b", u"a\n|"},
+    LimitCase{"HexPasteCutAtAWholeCharacter", 5, u"a|", Input::HexPaste, u"D6D0 D6D0 D6D0", u"a中中|"},
+    LimitCase{"CtrlTabTypesATab", 2, u"a|", Input::CtrlTab, u"", u"a\t|"},
+    LimitCase{"CtrlTabAtTheLimit", 1, u"a|", Input::CtrlTab, u"", u"a|"}));
 
 struct MenuItem {
     QString text;

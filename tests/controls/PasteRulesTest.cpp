@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace quillon {
@@ -99,6 +100,63 @@ TEST(TypedAsKeys, StopsAtTheLimit)
     EditState st = parseState(u"abc|");
     paste::typeAsKeys(st, u"defg", 5);
     EXPECT_EQ(picture(st), q(u"abcde|"));
+}
+
+TEST(TypedAsKeys, LimitCountsCodePage936Bytes)
+{
+    EditState st = parseState(u"ab|");
+    paste::typeAsKeys(st, u"中文", 5);   // 2 + 2, and 2 more would be 6
+    EXPECT_EQ(picture(st), q(u"ab中|"));
+    st = parseState(u"abc|");
+    paste::typeAsKeys(st, u"\r\nx", 5);   // a line break is CR LF
+    EXPECT_EQ(picture(st), q(u"abc\n|"));
+    st = parseState(u"a[中]b");
+    paste::typeAsKeys(st, u"xyz", 4);   // the selection's two bytes are freed
+    EXPECT_EQ(picture(st), q(u"axy|b"));
+    st = parseState(u"a中|");
+    paste::typeAsKeys(st, u"\bxy", 3);   // and so are a deleted character's
+    EXPECT_EQ(picture(st), q(u"axy|"));
+}
+
+// What an area's text takes when it goes out, counted without converting,
+// and how much of a text fits in a number of bytes.
+struct BytesCase {
+    const char* name;
+    std::u16string text;
+    std::size_t bytes;
+};
+
+std::ostream& operator<<(std::ostream& os, const BytesCase& c) { return os << c.name; }
+
+class AreaTextBytes : public ::testing::TestWithParam<BytesCase> {};
+
+TEST_P(AreaTextBytes, CountsWhatTheConversionGives)
+{
+    const QString text = QString::fromStdU16String(GetParam().text);
+    EXPECT_EQ(areaTextBytes(text), GetParam().bytes);
+    EXPECT_EQ(areaTextToCp936(text).size(), GetParam().bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, AreaTextBytes, ::testing::Values(
+    BytesCase{"Ascii", u"AT+1", 4},
+    BytesCase{"DoubleByte", u"中文", 4},
+    BytesCase{"EuroIsOneByte", u"€", 1},
+    BytesCase{"EveryLineBreakIsCrLf", u"a\nb\r\nc\rd", 10},
+    BytesCase{"EditorSeparatorsAreLineBreaks", u"a\u2028b\u2029\uFDD0", 8},
+    BytesCase{"NoFormIsOneQuestionMark", u"\u0E01\u00A0", 2},
+    BytesCase{"SurrogatePairIsOneQuestionMark", u"\U0001F600x", 2},
+    BytesCase{"LoneSurrogateIsOneQuestionMark", u"\xD800x", 2},
+    BytesCase{"Empty", u"", 0}));
+
+TEST(AreaText, FittingKeepsCharactersWhole)
+{
+    EXPECT_EQ(areaTextFitting(u"中文", 3), 1);
+    EXPECT_EQ(areaTextFitting(u"中文", 4), 2);
+    EXPECT_EQ(areaTextFitting(u"a\r\nb", 2), 1);   // CR LF goes whole or not at all
+    EXPECT_EQ(areaTextFitting(u"a\r\nb", 3), 3);
+    EXPECT_EQ(areaTextFitting(QString::fromStdU16String(u"\U0001F600x"), 1), 2);
+    EXPECT_EQ(areaTextFitting(u"ab", 0), 0);
+    EXPECT_EQ(areaTextFitting(u"ab", 100), 2);
 }
 
 TEST(AreaText, LineBreaksAreCrLfInBytes)

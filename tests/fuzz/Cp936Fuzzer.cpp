@@ -35,6 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                               | (static_cast<std::uint8_t>(bytes[i + 1]) << 8)));
     const std::string encoded = encodeCp936(units);
     FUZZ_CHECK(encoded.size() <= 2 * units.size());
+    // Counting without converting gives the same length.
+    FUZZ_CHECK(cp936Length(units) == encoded.size());
     if (encoded.find('?') == std::string::npos && units.find(u'\uFFFD') == std::u16string::npos)
         FUZZ_CHECK(decodeCp936(encoded) == units);
     return 0;

@@ -109,6 +109,13 @@ SendChecks addressMode() {
     return c;
 }
 
+// "41 " n times: hex byte text of n letters A, 3n characters.
+std::string hexTriplets(int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i) text += "41 ";
+    return text;
+}
+
 SendChecks autoResend() {
     SendChecks c;
     c.autoResend = true;
@@ -142,12 +149,15 @@ INSTANTIATE_TEST_SUITE_P(Table, SendWorkerMessages, ::testing::Values(
             {"write 41 41 @none"}},
     // With automatic resend the send button is the stop control.
     Message{"AutoResendKeepsTheButton", autoResend(), {"A", false}, {"send 1"}, {"write 41 @none"}},
-    Message{"TextCappedAt4099Bytes", {}, {std::string(5000, 'x'), false}, {"button off", "send 4099", "button on"},
-            {"write " + test::hexBytes(std::string(4099, 'x')) + " @none"}},
+    // No more than the send area holds: only a text set from code is longer.
+    Message{"TextCappedAtTheSendAreaLimit", {}, {std::string(5000, 'x'), false},
+            {"button off", "send 4096", "button on"}, {"write " + test::hexBytes(std::string(4096, 'x')) + " @none"}},
     // A double-byte character that would straddle the cap is left out whole.
-    Message{"CapKeepsCharactersWhole", {}, {std::string(4098, 'x') + "\xD6\xD0", false},
-            {"button off", "send 4098", "button on"},
-            {"write " + test::hexBytes(std::string(4098, 'x')) + " @none"}}));
+    Message{"CapKeepsCharactersWhole", {}, {std::string(4095, 'x') + "\xD6\xD0", false},
+            {"button off", "send 4095", "button on"},
+            {"write " + test::hexBytes(std::string(4095, 'x')) + " @none"}},
+    Message{"HexCappedAtTheSendAreaLimit", {}, {hexTriplets(1366), true},
+            {"button off", "send 1365", "button on"}, {"write " + test::hexBytes(std::string(1365, 'A')) + " @none"}}));
 
 // Line break display: CR LF before a send, only in text display, while
 // receiving, with something in the receive area.

@@ -35,6 +35,7 @@ class Cp936Encode : public ::testing::TestWithParam<Unencodable> {};
 TEST_P(Cp936Encode, UnencodableCharacterBecomesQuestionMark)
 {
     EXPECT_EQ(encodeCp936(GetParam().text), GetParam().expected);
+    EXPECT_EQ(cp936Length(GetParam().text), GetParam().expected.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Cp936Encode, ::testing::Values(
@@ -44,6 +45,42 @@ INSTANTIATE_TEST_SUITE_P(Table, Cp936Encode, ::testing::Values(
     Unencodable{u"x\xD800", "x?"},                     // lone high surrogate at the end
     Unencodable{u"\xDC00中", "?\xD6\xD0"},             // lone low surrogate
     Unencodable{u"\xD800y", "?y"}));
+
+// Threads that meet new characters together fill the same width table.
+TEST(Cp936Length, CountsTheSameOnDistinctThreads)
+{
+    std::u16string text;
+    for (char16_t c = 0x4E00; c < 0x4E00 + 2000; ++c)
+        text += c;
+    text += u"\u0E01€x";
+    const std::size_t expected = encodeCp936(text).size();
+    std::vector<std::size_t> results(4);
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < results.size(); ++t)
+        threads.emplace_back([&results, &text, t] { results[t] = cp936Length(text); });
+    for (auto& thread : threads)
+        thread.join();
+    for (std::size_t r : results)
+        EXPECT_EQ(r, expected);
+}
+
+// The count without converting agrees with the converter for every
+// character of the basic plane: one byte (ASCII, the euro sign, "?" for what
+// has no code page 936 form) or two.
+TEST(Cp936Length, EveryCharacterCountsAsTheConverterWritesIt)
+{
+    Cp936Encoder encoder;
+    std::size_t twoByte = 0;
+    for (char32_t c = 0; c <= 0xFFFF; ++c) {
+        const char16_t unit = static_cast<char16_t>(c);
+        const std::size_t bytes = encoder.encode(std::u16string_view(&unit, 1)).size();
+        ASSERT_EQ(cp936Width(unit), bytes) << "U+" << std::hex << unsigned(c);
+        twoByte += bytes == 2;
+    }
+    // GBK's double-byte repertoire, so the table did not count everything as one.
+    EXPECT_GT(twoByte, 21000u);
+    EXPECT_EQ(cp936Length(u"中文 ABC，接收：4\r\n€"), encodeCp936(u"中文 ABC，接收：4\r\n€").size());
+}
 
 TEST(Cp936Decoder, HoldsALeadByteSplitAcrossCalls)
 {
