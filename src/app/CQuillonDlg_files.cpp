@@ -10,6 +10,7 @@
 #include "DialogTemplate.h"
 #include "Prompter.h"
 #include "Resource.h"
+#include "SendAreaLimit.h"
 #include "WindowTexts.h"
 
 #include <QCheckBox>
@@ -89,10 +90,17 @@ bool CQuillonDlg::RefreshSendFile() {
 bool CQuillonDlg::LoadSendFile(DataSourceFile& file) {
     DataSourceFile::Content content;
     if (file.error() != 0 || file.read(content) != 0) return false;
+    // A lone CR or LF goes out as CR LF, so 4096 bytes of a file can make
+    // more than one message carries; the area holds only what goes out.
+    QString text = cp936ToAreaText(content.text);
+    if (areaTextBytes(text) > kSendAreaBytes) {
+        text.truncate(areaTextFitting(text, kSendAreaBytes));
+        content.cut = true;
+    }
     if (content.cut) Prompter::instance().message(this, kLargeFile, kTitleWarning, Prompter::Ok);
     // The text first and the flag last, the order in which the send worker
     // expects a change of the payload (WindowRequests::takePayload).
-    m_editSend->ReplaceText(cp936ToAreaText(content.text));
+    m_editSend->ReplaceText(text);
     m_timeSendFile = file.lastWrite();
     // Text input, without converting the text just loaded.
     checkBox(IDC_CHK_HEX_SEND)->setChecked(false);

@@ -48,6 +48,8 @@ TEST_F(DataSourceTest, LoadingTakesAtMost4096BytesUpToTheFirstZeroByte) {
         {"a zero byte at position 5", std::string("abcd\0efg", 8), QStringLiteral("abcd"), false},
         {"code page 936 text with a line break", "\xD6\xD0\r\nA", str("中\nA"), false},
         {"an empty file", "", QString(), false},
+        // 2100 lone LFs are 4200 bytes on the wire (CR LF each): cut at 2048.
+        {"lone line feeds that go out as more than 4096 bytes", std::string(2100, '\n'), QString(2048, u'\n'), true},
     };
     for (const LoadCase& c : cases) {
         SCOPED_TRACE(c.name);
