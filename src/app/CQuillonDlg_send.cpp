@@ -19,8 +19,8 @@ void CQuillonDlg::OnBnClickedSend() {
     // written: Ctrl+Enter and Enter then do nothing either.
     if (!m_btnSend->isEnabled()) return;
 
-    // The caption tells the two states of automatic resend apart.
-    if (m_btnSend->text() == kCaptionStopSend) {
+    // While automatic resend runs, the button (captioned "停止发送") stops it.
+    if (m_bLoopSending) {
         StopLoopSending();
         return;
     }
