@@ -125,12 +125,13 @@ TEST_P(AppendedBytesOnTheWire, FollowEachMessage) {
         const std::size_t total = message * c.wire.size();
         ASSERT_TRUE(waitFor([&] {
             received += tree.readFromPeer("ttyV0");
+            // The counter field is updated by a posted request: wait for it
+            // to show the total too.
             return received.size() >= total && dlg->m_nSendCount == static_cast<std::int32_t>(total) &&
-                   sendDone(message);
+                   sendDone(message) && sendCount() == QStringLiteral("发送：%1").arg(total);
         })) << c;
     }
     EXPECT_EQ(received, c.wire + c.wire);
-    EXPECT_EQ(sendCount(), QStringLiteral("发送：%1").arg(2 * c.wire.size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, AppendedBytesOnTheWire, ::testing::Values(
