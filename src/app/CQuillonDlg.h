@@ -34,6 +34,7 @@ namespace quillon {
 class CHexEdit;
 class CMaskedEdit;
 class CRecvView;
+class RecvBatch;
 class TemplateComboBox;
 
 // Where the ports are looked for; tests point these at a fake tree.
@@ -124,9 +125,8 @@ private:
     friend class WindowRequests;
     void ShowRecvCount();
     void ShowSendCount();
-    // Check box 1059, read for the workers together with their append.
-    bool RecvFileTicked();
-    void AppendRecv(const QString& text, RecvAppend how);
+    // The workers' appends since the last show, and the receive counter.
+    void ShowRecv(const RecvBatch& batch);
     SendChecks ReadSendChecks();
     SendPayload TakePayload();
     void SetSendButtonEnabled(bool enabled);
