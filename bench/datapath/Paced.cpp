@@ -20,6 +20,8 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <map>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -72,6 +74,7 @@ class PaintCounter : public QObject {
 public:
     explicit PaintCounter(const QWidget* recvViewport) : m_recvViewport(recvViewport) {}
     long long paints = 0, pixels = 0, recvPaints = 0, recvPixels = 0;
+    std::map<std::string, std::pair<long long, long long>> classes;  // paints, pixels
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -80,6 +83,9 @@ protected:
             for (const QRect& r : static_cast<QPaintEvent*>(event)->region()) area += 1LL * r.width() * r.height();
             ++paints;
             pixels += area;
+            auto& byClass = classes[watched->metaObject()->className()];
+            ++byClass.first;
+            byClass.second += area;
             if (watched == m_recvViewport) {
                 ++recvPaints;
                 recvPixels += area;
@@ -137,6 +143,7 @@ int paced(int argc, char** argv, Pace pace, bool binary, int seconds) {
     const auto threadsBefore = threadUsage();
     const Usage before = processUsage();
     paints.paints = paints.pixels = paints.recvPaints = paints.recvPixels = 0;
+    paints.classes.clear();
     const auto start = std::chrono::steady_clock::now();
     if (::write(goPipe[1], "g", 1) != 1) return 1;
     pump(seconds * 1000);
@@ -176,6 +183,11 @@ int paced(int argc, char** argv, Pace pace, bool binary, int seconds) {
     std::printf("  paints: %.1f a second covering %.0f pixels a second; receive view %.1f a second, %.0f pixels a second\n",
                 static_cast<double>(paintCount) / wall, static_cast<double>(paintPixels) / wall,
                 static_cast<double>(recvPaintCount) / wall, static_cast<double>(recvPaintPixels) / wall);
+    std::printf("  paints by class (a second: paints, pixels):");
+    for (const auto& [name, figures] : paints.classes)
+        std::printf(" %s %.1f %.0f;", name.c_str(), static_cast<double>(figures.first) / wall,
+                    static_cast<double>(figures.second) / wall);
+    std::printf("\n");
     const bool counted = static_cast<std::size_t>(dlg->m_nRecvCount.load()) == total;
     const bool fileExact = got.first == expectedHash && got.second == expectedSize;
     std::printf("  counter \"%s\" (%zu bytes written); receive file %zu bytes (expected %zu), content %s\n",
