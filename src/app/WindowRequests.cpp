@@ -55,7 +55,10 @@ void WindowRequests::appendRecv(std::string_view cp936Bytes, RecvAppend how) {
     const QString text = recvAreaText(cp936Bytes);
     std::unique_lock lock(m_recvMutex);
     if (m_recvQueued.length() >= kMaxQueuedText) {
-        queueRecvShow();
+        const bool post = claimRecvShow();
+        lock.unlock();
+        if (post) postRecvShow();
+        lock.lock();
         m_recvTaken.wait(lock, [this] { return m_refused || m_recvQueued.length() < kMaxQueuedText; });
         if (m_refused) return;
     }
@@ -63,13 +66,23 @@ void WindowRequests::appendRecv(std::string_view cp936Bytes, RecvAppend how) {
 }
 
 void WindowRequests::showRecv() {
-    std::lock_guard lock(m_recvMutex);
-    queueRecvShow();
+    bool post = false;
+    {
+        std::lock_guard lock(m_recvMutex);
+        post = claimRecvShow();
+    }
+    // Posted with the lock released: the window thread, woken by the post,
+    // takes the lock first thing.
+    if (post) postRecvShow();
 }
 
-void WindowRequests::queueRecvShow() {
-    if (m_recvShowQueued) return;
+bool WindowRequests::claimRecvShow() {
+    if (m_recvShowQueued) return false;
     m_recvShowQueued = true;
+    return true;
+}
+
+void WindowRequests::postRecvShow() {
     m_calls.post([this] {
         RecvBatch batch;
         {

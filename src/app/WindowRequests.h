@@ -52,9 +52,10 @@ public:
 private:
     CQuillonDlg& m_dlg;
     WindowCalls m_calls;
-    // Queues the request that shows the receive area's batch, unless one is
-    // queued; m_recvMutex held.
-    void queueRecvShow();
+    // Whether the caller is to queue the request that shows the receive
+    // area's batch (none is queued yet); m_recvMutex held.
+    bool claimRecvShow();
+    void postRecvShow();
 
     std::atomic<bool> m_sendCountQueued{false};
     // The receive area's appends not yet taken by the window thread.
