@@ -1,38 +1,12 @@
 #include "RecvScrollBar.h"
 
-#include <algorithm>
-
-#include <QApplication>
+#include <QMetaObject>
 #include <QPaintEvent>
-#include <QPainter>
 #include <QRegion>
 #include <QStyle>
 #include <QStyleOptionSlider>
 
 namespace quillon {
-
-// A new instance of the application's style: a proxy owns its base.
-BandedScrollBarStyle::BandedScrollBarStyle() : QProxyStyle(QApplication::style()->name()) {}
-
-void BandedScrollBarStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
-                                              QPainter* painter, const QWidget* widget) const {
-    if (control != CC_ScrollBar || !paintArea.isValid()) {
-        QProxyStyle::drawComplexControl(control, option, painter, widget);
-        return;
-    }
-    const QRect area = paintArea & option->rect;
-    for (int top = area.top(); top <= area.bottom(); top += kBandRows) {
-        painter->save();
-        painter->setClipRect(QRect(area.left(), top, area.width(), std::min(kBandRows, area.bottom() + 1 - top)),
-                             Qt::IntersectClip);
-        QProxyStyle::drawComplexControl(control, option, painter, widget);
-        painter->restore();
-    }
-}
-
-RecvScrollBar::RecvScrollBar(QWidget* parent) : QScrollBar(parent) {
-    setStyle(&m_style);
-}
 
 RecvScrollBar::Look RecvScrollBar::look() const {
     QStyleOptionSlider option;
@@ -50,28 +24,42 @@ RecvScrollBar::Look RecvScrollBar::look() const {
 }
 
 void RecvScrollBar::sliderChange(SliderChange change) {
-    const Look now = look();
-    const Look was = m_painted;
-    const bool known = m_known;
-    m_painted = now;
-    m_known = true;
-    if (!known || change == SliderOrientationChange || style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, this)) {
+    if (!m_known || change == SliderOrientationChange ||
+        style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, this)) {
         QScrollBar::sliderChange(change);
         return;
     }
+    // Looked at once the changes in hand are made: an append changes the
+    // range and then the value, and only where they leave the thumb counts.
+    if (m_updateQueued) return;
+    m_updateQueued = true;
+    QMetaObject::invokeMethod(this, &RecvScrollBar::updateChanged, Qt::QueuedConnection);
+}
+
+void RecvScrollBar::updateChanged() {
+    m_updateQueued = false;
+    if (!m_known) return;
+    const Look now = look();
+    // Styles draw a part's outline a pixel or so beyond its rectangle.
+    const auto withEdges = [this](const QRect& part) { return part.adjusted(-kEdge, -kEdge, kEdge, kEdge) & rect(); };
     QRegion changed;
-    // Both places of the thumb, and what lies between them should it have jumped.
-    if (now.thumb != was.thumb) changed += now.thumb.united(was.thumb);
+    // Both places, and what lies between them should the thumb have jumped.
+    if (now.thumb != m_painted.thumb) changed += withEdges(now.thumb.united(m_painted.thumb));
     // Some styles grey the arrow that points past an end.
-    if (now.atMinimum != was.atMinimum) changed += now.subLine;
-    if (now.atMaximum != was.atMaximum) changed += now.addLine;
+    if (now.atMinimum != m_painted.atMinimum) changed += withEdges(now.subLine);
+    if (now.atMaximum != m_painted.atMaximum) changed += withEdges(now.addLine);
+    m_painted = now;
     if (!changed.isEmpty()) update(changed);
 }
 
 void RecvScrollBar::paintEvent(QPaintEvent* event) {
-    m_style.paintArea = event->rect();
     QScrollBar::paintEvent(event);
-    m_style.paintArea = QRect();
+    // Whatever was asked for before, the bar now shows this look wherever it
+    // was painted; a change not yet looked at is compared with it.
+    if (!m_updateQueued) {
+        m_painted = look();
+        m_known = true;
+    }
 }
 
 void RecvScrollBar::resizeEvent(QResizeEvent* event) {
