@@ -3,6 +3,9 @@
 #include <QMetaObject>
 #include <QPaintEvent>
 #include <QRegion>
+
+#include <algorithm>
+#include <cstdlib>
 #include <QStyle>
 #include <QStyleOptionSlider>
 
@@ -43,13 +46,34 @@ void RecvScrollBar::updateChanged() {
     // Styles draw a part's outline a pixel or so beyond its rectangle.
     const auto withEdges = [this](const QRect& part) { return part.adjusted(-kEdge, -kEdge, kEdge, kEdge) & rect(); };
     QRegion changed;
-    // Both places, and what lies between them should the thumb have jumped.
-    if (now.thumb != m_painted.thumb) changed += withEdges(now.thumb.united(m_painted.thumb));
+    if (now.thumb != m_painted.thumb) changed += thumbChange(m_painted.thumb, now.thumb);
     // Some styles grey the arrow that points past an end.
     if (now.atMinimum != m_painted.atMinimum) changed += withEdges(now.subLine);
     if (now.atMaximum != m_painted.atMaximum) changed += withEdges(now.addLine);
     m_painted = now;
     if (!changed.isEmpty()) update(changed);
+}
+
+QRegion RecvScrollBar::thumbChange(const QRect& was, const QRect& now) const {
+    const QRect wasOutline = was.adjusted(-kEdge, -kEdge, kEdge, kEdge);
+    const QRect nowOutline = now.adjusted(-kEdge, -kEdge, kEdge, kEdge);
+    if (orientation() != Qt::Vertical || was.left() != now.left() || was.width() != now.width() ||
+        !wasOutline.intersects(nowOutline))
+        return QRegion(wasOutline.united(nowOutline)) & rect();
+    // A thumb that moved or changed length by a few pixels: where its ends
+    // were and are, and where its middle was and is.
+    QRegion changed;
+    const auto rows = [&](int a, int b, int margin) {
+        changed += QRect(now.left() - kEdge, std::min(a, b) - margin, now.width() + 2 * kEdge,
+                         std::abs(a - b) + 1 + 2 * margin);
+    };
+    if (was.top() != now.top()) rows(was.top(), now.top(), kEdge);
+    if (was.bottom() != now.bottom()) rows(was.bottom(), now.bottom(), kEdge);
+    if (was.center().y() != now.center().y()) {
+        rows(was.center().y(), was.center().y(), kGrip);
+        rows(now.center().y(), now.center().y(), kGrip);
+    }
+    return changed & rect();
 }
 
 void RecvScrollBar::paintEvent(QPaintEvent* event) {

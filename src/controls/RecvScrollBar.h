@@ -12,6 +12,7 @@
 // was painted, and the whole bar when its look can change otherwise (a new
 // size or style, a style whose bars fade in and out).
 #include <QRect>
+#include <QRegion>
 #include <QScrollBar>
 
 namespace quillon {
@@ -28,6 +29,8 @@ protected:
 
 private:
     static constexpr int kEdge = 2;
+    // Half the height of a grip a style may draw at the thumb's middle.
+    static constexpr int kGrip = 8;
 
     struct Look {
         QRect thumb;
@@ -39,6 +42,8 @@ private:
     Look look() const;
     // Repaints what differs from the look last painted.
     void updateChanged();
+    // Where a thumb that moved from `was` to `now` looks different.
+    QRegion thumbChange(const QRect& was, const QRect& now) const;
 
     Look m_painted;
     bool m_known = false;           // m_painted is what the bar shows
