@@ -25,13 +25,14 @@ RecvPaceStep recvPace(const RecvPaceInput& in) {
     const microseconds untilShow = in.frame - (step.showNow ? microseconds{0} : std::min(in.sinceShown, in.frame));
 
     if (in.read == 0) {
-        // Nothing came since the last look: a quiet line, or a slow device.
-        if (stillHeld) {
+        // Nothing came since the last look: a quiet line, a slow device, or
+        // a fast one that has not yet refilled the queue just emptied.
+        if (stillHeld && in.lastRead < kRecvQueueHalf) {
             step.wait = RecvWait::Sleep;
             step.timeoutMs = roundUpToMs(untilShow);
         } else {
             step.wait = RecvWait::Input;
-            step.timeoutMs = -1;
+            step.timeoutMs = stillHeld ? roundUpToMs(untilShow) : -1;
         }
         return step;
     }

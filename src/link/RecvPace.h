@@ -33,6 +33,8 @@ struct RecvPaceInput {
     std::size_t read = 0;
     // Since the read before this pass's read: the time over which its bytes came in.
     std::chrono::microseconds sinceLastRead{0};
+    // Bytes the read before this pass's read took.
+    std::size_t lastRead = 0;
 };
 
 enum class RecvWait {

@@ -75,7 +75,11 @@ void RecvWorker::takeQueued(const std::shared_ptr<SerialDevice>& device, bool he
     pace.sinceShown = duration_cast<microseconds>(now - m_shownAt);
     pace.read = got;
     pace.sinceLastRead = duration_cast<microseconds>(now - m_readAt);
-    if (got > 0) m_readAt = now;
+    pace.lastRead = m_lastRead;
+    if (got > 0) {
+        m_readAt = now;
+        m_lastRead = got;
+    }
     const RecvPaceStep step = recvPace(pace);
     if (step.showNow) show(now);
     switch (step.wait) {

@@ -78,6 +78,7 @@ private:
     bool m_held = false;
     Clock::time_point m_shownAt{};
     Clock::time_point m_readAt{};
+    std::size_t m_lastRead = 0;
     // Last, so that the thread is joined before the members it uses go.
     WorkerThread m_thread;
 };

@@ -24,13 +24,14 @@ struct PaceCase {
 std::ostream& operator<<(std::ostream& os, const PaceCase& c) { return os << c.name; }
 
 RecvPaceInput input(bool held, microseconds sinceShown, std::size_t read, microseconds sinceLastRead,
-                    microseconds frame = kFrame) {
+                    microseconds frame = kFrame, std::size_t lastRead = 100) {
     RecvPaceInput in;
     in.frame = frame;
     in.held = held;
     in.sinceShown = sinceShown;
     in.read = read;
     in.sinceLastRead = sinceLastRead;
+    in.lastRead = lastRead;
     return in;
 }
 
@@ -59,6 +60,9 @@ INSTANTIATE_TEST_SUITE_P(Table, RecvPaceTable, ::testing::Values(
     PaceCase{"FastSmallReadsWaitForInputUntilTheShow", input(true, 5ms, 500, 100us), {false, RecvWait::Input, 11}},
     PaceCase{"FastSmallReadsJustShownWaitForInput", input(true, 16ms, 500, 100us), {true, RecvWait::Input, -1}},
     PaceCase{"NothingNewWhileHoldingSleepsUntilTheShow", input(true, 10ms, 0, 10ms), {false, RecvWait::Sleep, 6}},
+    // A flood whose writer has not yet refilled the queue the last read emptied.
+    PaceCase{"FloodMomentarilyEmptyWaitsForInputUntilTheShow", input(true, 10ms, 0, 200us, kFrame, 4095),
+             {false, RecvWait::Input, 6}},
     PaceCase{"NothingNewWithTheShowDueShowsAndWaitsForInput", input(true, 20ms, 0, 20ms),
              {true, RecvWait::Input, -1}},
     PaceCase{"NoFrameShowsEveryReadAtOnce", input(true, 0ms, 10, 1ms, 0ms), {true, RecvWait::Input, -1}}));
