@@ -10,9 +10,10 @@ struct Pace {
 };
 
 // Streams `seconds` of data at `pace` into the real main window with the
-// receive file on, in text or hex display, and prints what the process, each
-// of its threads and the X server spent on it. 0 when every byte reached the
-// counter and the receive file.
+// receive file on: printable text with CR LF every 64 bytes in text display,
+// bytes of every value in hex display. Prints what the process, each of its
+// threads and the X server spent on it, and the paints it made. 0 when every
+// byte reached the counter and the receive file.
 int paced(int argc, char** argv, Pace pace, bool binary, int seconds);
 
 }  // namespace quillon::bench
