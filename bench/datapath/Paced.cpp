@@ -154,8 +154,10 @@ int paced(int argc, char** argv, Pace pace, bool binary, int seconds) {
     const long long paintCount = paints.paints, paintPixels = paints.pixels;
     const long long recvPaintCount = paints.recvPaints, recvPaintPixels = paints.recvPixels;
 
+    // The window thread goes on handling the workers' requests while the
+    // device writes its last pieces: a worker may wait for it.
     int status = 0;
-    ::waitpid(writer, &status, 0);
+    while (::waitpid(writer, &status, WNOHANG) == 0) pump(20);
     // The last pieces, their appends and file writes follow.
     std::pair<std::uint64_t, std::size_t> got;
     for (int i = 0; i < 250; ++i) {
