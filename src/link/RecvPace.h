@@ -31,7 +31,8 @@ struct RecvPaceInput {
     std::chrono::microseconds sinceShown{0};
     // Bytes this pass read; 0 when nothing was queued.
     std::size_t read = 0;
-    // Since the read before this pass's read: the time over which its bytes came in.
+    // From the end of the work on the read before to this pass's read: the
+    // time over which its bytes came in.
     std::chrono::microseconds sinceLastRead{0};
     // Bytes the read before this pass's read took.
     std::size_t lastRead = 0;

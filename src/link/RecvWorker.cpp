@@ -53,6 +53,10 @@ void RecvWorker::takeQueued(const std::shared_ptr<SerialDevice>& device, bool he
         device->purgeInput();
         return;
     }
+    // The bytes of a read came in since the last read's work was done; the
+    // time this pass then spends (a wait for a window thread far behind)
+    // does not stretch that span, which would understate the device's rate.
+    const Clock::time_point looked = Clock::now();
     std::size_t got = 0;
     if (queued > 0) {
         const ssize_t r = device->readQueued(m_readBuffer.data(), static_cast<std::size_t>(queued));
@@ -74,7 +78,7 @@ void RecvWorker::takeQueued(const std::shared_ptr<SerialDevice>& device, bool he
     pace.held = m_held;
     pace.sinceShown = duration_cast<microseconds>(now - m_shownAt);
     pace.read = got;
-    pace.sinceLastRead = duration_cast<microseconds>(now - m_readAt);
+    pace.sinceLastRead = duration_cast<microseconds>(looked - m_readAt);
     pace.lastRead = m_lastRead;
     if (got > 0) {
         m_readAt = now;
