@@ -42,6 +42,7 @@ class CHexEdit;
 class CMaskedEdit;
 class CRecvView;
 class DataSourceFile;
+class RecvBatch;
 class TemplateComboBox;
 
 // Where the ports are looked for and their lock files kept; tests point
@@ -159,9 +160,8 @@ private:
     friend class WindowRequests;
     void ShowRecvCount();
     void ShowSendCount();
-    // Check box 1059, read for the workers together with their append.
-    bool RecvFileTicked();
-    void AppendRecv(const QString& text, RecvAppend how);
+    // The workers' appends since the last show, and the receive counter.
+    void ShowRecv(const RecvBatch& batch);
     SendChecks ReadSendChecks();
     SendPayload TakePayload();
     void SetSendButtonEnabled(bool enabled);

@@ -8,6 +8,7 @@
 #include "CHexEdit.h"
 #include "CRecvView.h"
 #include "Prompter.h"
+#include "RecvBatch.h"
 #include "Resource.h"
 #include "TemplateComboBox.h"
 #include "WindowTexts.h"
@@ -36,20 +37,17 @@ void CQuillonDlg::ShowSendCount() {
     m_editSendCount->setText(QStringLiteral("发送：%1").arg(m_nSendCount.load()));
 }
 
-bool CQuillonDlg::RecvFileTicked() {
-    const bool ticked = m_chkRecvFile->isChecked();
-    // The worker copies the append once this returns; a close that the user
-    // asks for after the append is shown waits for that copy.
-    if (ticked) m_fileRecv.announceWrite();
-    return ticked;
-}
-
-void CQuillonDlg::AppendRecv(const QString& text, RecvAppend how) {
-    if (how == RecvAppend::Text && m_editRecv->textLength() > kRecvTextLimit) m_editRecv->clearText();
+void CQuillonDlg::ShowRecv(const RecvBatch& batch) {
+    ShowRecvCount();
+    if (batch.isEmpty()) return;
+    // One append for all the reads behind the batch, leaving the area as
+    // appending them one by one would have.
+    const RecvBatch::Shown shown = batch.shownAfter(m_editRecv->textLength(), kRecvTextLimit);
+    if (shown.emptyFirst) m_editRecv->clearText();
     // The view appends at the end, leaves the user's selection alone and
     // follows the end; nothing of it can be undone. Being on the window
     // thread, the append needs no disabling of the area against the user.
-    m_editRecv->appendText(text);
+    m_editRecv->appendText(shown.text);
 }
 
 SendChecks CQuillonDlg::ReadSendChecks() {

@@ -18,7 +18,7 @@ bool PaintPacer::eventFilter(QObject* watched, QEvent* event) {
     if (watched != &m_window || event->type() != QEvent::UpdateRequest || m_replaying) return false;
     if (m_held.isActive()) return true;
     const qint64 since = m_sinceLast.isValid() ? m_sinceLast.elapsed() : kFrameMs;
-    if (since >= kFrameMs) {
+    if (since >= kShortestGapMs) {
         m_sinceLast.start();
         return false;
     }

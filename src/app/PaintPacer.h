@@ -18,6 +18,12 @@ namespace quillon {
 class PaintPacer : public QObject {
 public:
     static constexpr int kFrameMs = 16;
+    // Only a repaint that comes sooner than this after the last is held.
+    // Requests that come a frame apart (the receive worker shows its reads
+    // once a frame) reach the window thread a few milliseconds early or late
+    // as the scheduler wakes it; holding those for the rest of a frame would
+    // cost a timer wake-up each and show nothing sooner.
+    static constexpr int kShortestGapMs = kFrameMs - 4;
 
     // Paces `window`, a top-level widget; the pacer must not outlive it.
     explicit PaintPacer(QWidget& window);

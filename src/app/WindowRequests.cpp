@@ -4,6 +4,7 @@
 #include "Cp936.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace quillon {
 namespace {
@@ -23,19 +24,14 @@ QString recvAreaText(std::string_view cp936Bytes) {
     return QString::fromUtf16(units.data(), static_cast<qsizetype>(units.size()));
 }
 
+// Appends queued beyond this many characters make the worker wait for the
+// window thread: a flood then goes at the window's pace, and what waits for
+// it stays bounded (about a frame of the fastest flood).
+constexpr qsizetype kMaxQueuedText = qsizetype(1) << 20;
+
 }  // namespace
 
 WindowRequests::WindowRequests(CQuillonDlg& dlg) : m_dlg(dlg), m_calls(dlg) {}
-
-void WindowRequests::showRecvCount() {
-    if (m_recvCountQueued.exchange(true)) return;
-    m_calls.post([this] {
-        // Cleared before the count is read: an addition after this read
-        // queues a request of its own.
-        m_recvCountQueued = false;
-        m_dlg.ShowRecvCount();
-    });
-}
 
 void WindowRequests::showSendCount() {
     if (m_sendCountQueued.exchange(true)) return;
@@ -45,17 +41,60 @@ void WindowRequests::showSendCount() {
     });
 }
 
-bool WindowRequests::appendRecv(std::string_view cp936Bytes, RecvAppend how) {
-    // The text is made ready here, on the worker's thread. The worker needs
-    // only check box 1059 from the window thread: it is let go as soon as
-    // that is read, and writes the receive file while the window thread
-    // appends. Nothing else is handled on the window thread in between, so
-    // the receive area is as if the append had been made within the request.
-    QString text = recvAreaText(cp936Bytes);
-    bool recvFileTicked = false;
-    m_calls.run([&] { recvFileTicked = m_dlg.RecvFileTicked(); },
-                [this, text = std::move(text), how] { m_dlg.AppendRecv(text, how); });
-    return recvFileTicked;
+void WindowRequests::refuse() {
+    m_calls.refuse();
+    {
+        std::lock_guard lock(m_recvMutex);
+        m_refused = true;
+    }
+    m_recvTaken.notify_all();
+}
+
+void WindowRequests::appendRecv(std::string_view cp936Bytes, RecvAppend how) {
+    // The text is made ready here, on the worker's thread.
+    const QString text = recvAreaText(cp936Bytes);
+    std::unique_lock lock(m_recvMutex);
+    if (m_recvQueued.length() >= kMaxQueuedText) {
+        const bool post = claimRecvShow();
+        lock.unlock();
+        if (post) postRecvShow();
+        lock.lock();
+        m_recvTaken.wait(lock, [this] { return m_refused || m_recvQueued.length() < kMaxQueuedText; });
+        if (m_refused) return;
+    }
+    m_recvQueued.add(text, how);
+}
+
+void WindowRequests::showRecv() {
+    bool post = false;
+    {
+        std::lock_guard lock(m_recvMutex);
+        post = claimRecvShow();
+    }
+    // Posted with the lock released: the window thread, woken by the post,
+    // takes the lock first thing.
+    if (post) postRecvShow();
+}
+
+bool WindowRequests::claimRecvShow() {
+    if (m_recvShowQueued) return false;
+    m_recvShowQueued = true;
+    return true;
+}
+
+void WindowRequests::postRecvShow() {
+    m_calls.post([this] {
+        RecvBatch batch;
+        {
+            // Taken before the count is read: an addition after this point
+            // comes with a show of its own.
+            std::lock_guard lock(m_recvMutex);
+            batch = std::exchange(m_recvQueued, RecvBatch{});
+            m_recvShowQueued = false;
+        }
+        m_recvTaken.notify_all();
+        m_dlg.ShowRecv(batch);
+    });
 }
 
 SendChecks WindowRequests::readSendChecks() {
@@ -63,6 +102,12 @@ SendChecks WindowRequests::readSendChecks() {
     m_payloadAhead.reset();
     m_calls.run([&] {
         checks = m_dlg.ReadSendChecks();
+        {
+            // Text read before the send and not yet shown is as good as in
+            // the area: the reply to this send belongs on a line of its own.
+            std::lock_guard lock(m_recvMutex);
+            if (!m_recvQueued.isEmpty()) checks.recvAreaHasText = true;
+        }
         m_payloadAhead = m_dlg.TakePayload();
         m_payloadAheadVersion = m_dlg.m_nSendAreaVersion.load();
     });

@@ -5,22 +5,29 @@
 // to close (refuse()), requests are refused and return value-initialised
 // results, so a worker's pass ends and its thread can return.
 //
-// The counter fields and the send button are the exception: a worker asks
-// for them after every read and every write, or around its payload, needs no
-// answer, and its next request is queued behind them anyway, so the window
-// thread handles them in the same order as if the worker had waited. They
-// are queued without waiting. Of each counter at most one request is queued
-// at a time; it shows the counter as it stands when the window thread runs
-// it, so it also shows any addition made after it was queued, and never a
-// total from before a reset.
+// The receive area, the counter fields and the send button are the
+// exception: a worker asks for them after every read and every write, or
+// around its payload, needs no answer, and its next request is queued behind
+// them anyway, so the window thread handles them in the same order as if the
+// worker had waited. They are queued without waiting. Appends to the
+// receive area collect in a RecvBatch until a worker asks the window to show
+// them; of each counter, and of the receive area's show, at most one request
+// is queued at a time, and it shows what stands when the window thread runs
+// it: every append queued by then, the counter with any addition made after
+// the request was queued, and never a total from before a reset. Should the
+// window thread fall far behind a flood, appendRecv() waits for it, so what
+// is queued stays bounded.
 //
 // Thread safety: the WorkerWindow calls come from the workers; refuse() from
 // the window thread. What each request does is in CQuillonDlg_workers.cpp.
+#include "RecvBatch.h"
 #include "WindowCalls.h"
 #include "WorkerWindow.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 
 namespace quillon {
@@ -31,11 +38,11 @@ class WindowRequests final : public WorkerWindow {
 public:
     explicit WindowRequests(CQuillonDlg& dlg);
 
-    void refuse() { m_calls.refuse(); }
+    void refuse();
 
-    void showRecvCount() override;
     void showSendCount() override;
-    bool appendRecv(std::string_view cp936Bytes, RecvAppend how) override;
+    void appendRecv(std::string_view cp936Bytes, RecvAppend how) override;
+    void showRecv() override;
     SendChecks readSendChecks() override;
     SendPayload takePayload() override;
     void setSendButtonEnabled(bool enabled) override;
@@ -45,8 +52,18 @@ public:
 private:
     CQuillonDlg& m_dlg;
     WindowCalls m_calls;
-    std::atomic<bool> m_recvCountQueued{false};
+    // Whether the caller is to queue the request that shows the receive
+    // area's batch (none is queued yet); m_recvMutex held.
+    bool claimRecvShow();
+    void postRecvShow();
+
     std::atomic<bool> m_sendCountQueued{false};
+    // The receive area's appends not yet taken by the window thread.
+    std::mutex m_recvMutex;
+    std::condition_variable m_recvTaken;
+    RecvBatch m_recvQueued;
+    bool m_recvShowQueued = false;
+    bool m_refused = false;
     // The send worker's: the payload read together with the checks, and the
     // send area's version it was read at (see takePayload()).
     std::optional<SendPayload> m_payloadAhead;

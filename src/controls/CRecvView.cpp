@@ -1,6 +1,7 @@
 #include "CRecvView.h"
 
 #include "EditCommands.h"
+#include "RecvScrollBar.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 
 namespace quillon {
 namespace {
@@ -22,8 +24,6 @@ namespace {
 // (installed by the scripts as fonts-wqy-microhei).
 const QString kFontFamily = QStringLiteral("WenQuanYi Micro Hei Mono");
 constexpr int kMarginX = 2;
-// Appends that arrive within one frame share one repaint.
-constexpr int kRepaintDelayMs = 16;
 // A double click selects at most this far either way.
 constexpr qint64 kWordReach = 256;
 
@@ -41,6 +41,7 @@ CRecvView::CRecvView(QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBar(new RecvScrollBar);
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     QFont f = font();
@@ -48,9 +49,6 @@ CRecvView::CRecvView(QWidget* parent)
     f.setStyleHint(QFont::TypeWriter);
     f.setKerning(false);
     setFont(f);
-    m_repaintTimer.setSingleShot(true);
-    m_repaintTimer.setInterval(kRepaintDelayMs);
-    connect(&m_repaintTimer, &QTimer::timeout, viewport(), qOverload<>(&QWidget::update));
     applyFont();
 }
 
@@ -100,12 +98,6 @@ void CRecvView::scrollToEnd()
     verticalScrollBar()->setValue(verticalScrollBar()->maximum());
 }
 
-void CRecvView::scheduleRepaint()
-{
-    if (!m_repaintTimer.isActive())
-        m_repaintTimer.start();
-}
-
 qint64 CRecvView::firstVisibleRow() const
 {
     return m_wrap.firstRow() + verticalScrollBar()->value();
@@ -120,8 +112,12 @@ void CRecvView::appendText(const QString& text)
 {
     if (text.isEmpty())
         return;
+    const qint64 firstBefore = firstVisibleRow();
+    // The row the new text continues: the first that changes.
+    const qint64 changedFrom = m_wrap.lastRow();
     m_buffer.append(text);
     m_wrap.extend();
+    bool dropped = false;
     if (m_buffer.size() > kMaxTextLength) {
         qint64 cut = m_buffer.end() - kMaxTextLength;
         if (QChar::isLowSurrogate(m_buffer.at(cut)))
@@ -130,14 +126,30 @@ void CRecvView::appendText(const QString& text)
         m_buffer.dropBefore(cut);
         m_anchor = std::max(m_anchor, cut);
         m_cursor = std::max(m_cursor, cut);
+        dropped = true;
     }
     // As the platform's edit control did for every append, the view goes to
-    // the end; the scroll itself only schedules the shared repaint.
+    // the end.
     m_appending = true;
     updateScrollBar();
     scrollToEnd();
     m_appending = false;
-    scheduleRepaint();
+    if (dropped) {
+        viewport()->update();
+        return;
+    }
+    // The rows that stay in sight move up in the window's own image and are
+    // not painted again; only the changed and the new rows are. The repaint
+    // comes with the window's next frame, shared by every append until then.
+    const qint64 first = firstVisibleRow();
+    if (first - firstBefore > visibleRows() || first < firstBefore) {
+        viewport()->update();
+        return;
+    }
+    if (first > firstBefore)
+        viewport()->scroll(0, -int(first - firstBefore) * m_lineHeight);
+    const int top = int(std::max(changedFrom, first) - first) * m_lineHeight;
+    viewport()->update(QRect(0, top, viewport()->width(), viewport()->height() - top));
 }
 
 void CRecvView::clearText()
@@ -360,9 +372,14 @@ void CRecvView::changeEvent(QEvent* event)
         applyFont();
 }
 
-void CRecvView::scrollContentsBy(int, int)
+void CRecvView::scrollContentsBy(int, int dy)
 {
-    if (!m_appending)
+    // dy counts rows. An append handles its own scrolling.
+    if (m_appending)
+        return;
+    if (std::abs(dy) < visibleRows())
+        viewport()->scroll(0, dy * m_lineHeight);
+    else
         viewport()->update();
 }
 
@@ -377,19 +394,22 @@ qreal CRecvView::advanceOf(const QString& glyph)
 void CRecvView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(viewport());
-    painter.fillRect(event->rect(), palette().color(QPalette::Base));
+    const QRect area = event->rect();
+    painter.fillRect(area, palette().color(QPalette::Base));
     painter.setFont(font());
-    paintCells(painter);
+    // Only the rows the paint reaches: after a scroll, the few new ones.
+    const qint64 first = firstVisibleRow();
+    paintCells(painter, first + std::max(0, area.top()) / m_lineHeight,
+               first + std::max(0, area.bottom()) / m_lineHeight);
 }
 
-void CRecvView::paintCells(QPainter& painter)
+void CRecvView::paintCells(QPainter& painter, qint64 fromRow, qint64 toRow)
 {
     const qint64 first = firstVisibleRow();
-    const qint64 last = first + visibleRows();   // and the partly visible row below
     const qint64 selFrom = std::min(m_anchor, m_cursor);
     const qint64 selTo = std::max(m_anchor, m_cursor);
     m_drawn.clear();
-    m_wrap.forEachCell(first, last, [&](const RecvWrap::Cell& cell) {
+    m_wrap.forEachCell(fromRow, toRow, [&](const RecvWrap::Cell& cell) {
         if (!cell.lineBreak)
             m_drawn.push_back(DrawnCell{cell.row, cell.col, cell.cells, cell.unit,
                                         cell.offset >= selFrom && cell.offset < selTo});

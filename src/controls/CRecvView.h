@@ -22,7 +22,6 @@
 #include <QHash>
 #include <QRawFont>
 #include <QString>
-#include <QTimer>
 
 #include <vector>
 
@@ -38,8 +37,8 @@ public:
 
     explicit CRecvView(QWidget* parent = nullptr);
 
-    // Appends at the end and scrolls to it; the repaint follows within a
-    // frame, many appends sharing one.
+    // Appends at the end and scrolls to it: the rows still in sight move,
+    // the changed and new rows are painted with the window's next repaint.
     void appendText(const QString& text);
     qsizetype textLength() const { return qsizetype(m_buffer.size()); }
     void clearText();
@@ -87,14 +86,14 @@ private:
     void relayout();
     void updateScrollBar();
     void scrollToEnd();
-    void scheduleRepaint();
     qint64 firstVisibleRow() const;
     int visibleRows() const;
     qint64 offsetAtPoint(const QPoint& pos) const;
     EditMenuState menuState() const;
     void selectWordAt(qint64 offset);
     void copySelectionToPrimary();
-    void paintCells(class QPainter& painter);
+    // Paints rows [fromRow, toRow] (absolute row numbers) of those in sight.
+    void paintCells(class QPainter& painter, qint64 fromRow, qint64 toRow);
     qreal advanceOf(const QString& glyph);
     // The font's glyph for a BMP unit and where it sits in its cells; glyph 0
     // when the font lacks it (drawn through font fallback instead).
@@ -115,7 +114,6 @@ private:
     qreal m_cellWidth = 8;
     int m_lineHeight = 16;
     qreal m_ascent = 12;
-    QTimer m_repaintTimer;
     std::vector<DrawnCell> m_drawn;   // reused by every paint
     QHash<QString, qreal> m_advances;
     QRawFont m_rawFont;

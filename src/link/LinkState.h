@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 namespace quillon {
@@ -39,6 +40,10 @@ struct LinkState {
     // Signalled by the window thread whenever it changes something a waiting
     // worker must see (a flag, the port, the send request).
     WakeSignal m_wake;
+    // Held by a worker around an append to the receive area and its copy to
+    // the receive file, so that the two workers' appends reach the area and
+    // the file in the same order.
+    std::mutex m_recvOrder;
 
     // Window thread.
     bool m_bLoopSending = false;

@@ -1,7 +1,6 @@
 #include "RecvFile.h"
 
 #include <cerrno>
-#include <chrono>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -38,13 +37,8 @@ int RecvFile::open(const std::string& path) {
 }
 
 int RecvFile::close() {
-    std::unique_lock lock(m_mutex);
+    std::lock_guard lock(m_mutex);
     if (m_fd < 0) return 0;
-    // A worker writes right after it was told to, without the window thread,
-    // so this wait is as short as one write. It is bounded all the same: the
-    // window thread must never hang on a write that does not come.
-    m_written.wait_for(lock, std::chrono::seconds(2), [this] { return m_announced == 0; });
-    m_announced = 0;
     const int error = closeFd(m_fd);
     m_fd = -1;
     return error;
@@ -55,14 +49,8 @@ bool RecvFile::isOpen() const {
     return m_fd >= 0;
 }
 
-void RecvFile::announceWrite() {
-    std::lock_guard lock(m_mutex);
-    if (m_fd >= 0) ++m_announced;
-}
-
 int RecvFile::write(std::string_view bytes) {
     std::lock_guard lock(m_mutex);
-    if (m_announced > 0 && --m_announced == 0) m_written.notify_all();
     if (m_fd < 0 || m_error != 0) return 0;
     while (!bytes.empty()) {
         const ssize_t r = ::write(m_fd, bytes.data(), bytes.size());

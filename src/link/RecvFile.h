@@ -13,13 +13,6 @@
 // worker can have the window report it. The file then takes nothing more
 // until it is opened again, so what it holds is always an unbroken prefix of
 // what was shown.
-//
-// A worker copies an append to the file after the window thread has shown it
-// (the window tells it the box is ticked, then shows the text while the
-// worker writes). The window thread announces each such write when it tells
-// the worker, and close() waits for the writes announced before it, so a file
-// closed right after a text was shown still holds that text.
-#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -40,10 +33,6 @@ public:
     int close();
     bool isOpen() const;
 
-    // A write that a worker was just told to make: close() waits for it.
-    // Counts only while the file is open.
-    void announceWrite();
-
     // Writes all of `bytes`, retrying short writes. Does nothing when no file
     // is open or after a failure. Returns the errno of the failure when this
     // write is the one that failed, else 0.
@@ -53,10 +42,8 @@ public:
 
 private:
     mutable std::mutex m_mutex;
-    std::condition_variable m_written;
     int m_fd = -1;
     int m_error = 0;
-    int m_announced = 0;
 };
 
 }  // namespace quillon

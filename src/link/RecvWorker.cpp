@@ -1,6 +1,7 @@
 #include "RecvWorker.h"
 
 #include "HexText.h"
+#include "RecvPace.h"
 #include "RecvText.h"
 
 namespace quillon {
@@ -26,9 +27,13 @@ void RecvWorker::run() {
         // made after this point leaves the wake-up raised, so the wait below
         // returns at once.
         m_wake.clear();
-        if (!m_link.m_bRecvThreadRun.load()) return;
+        if (!m_link.m_bRecvThreadRun.load()) {
+            showHeld();
+            return;
+        }
         const std::shared_ptr<SerialDevice> device = m_link.m_hComm.load();
         if (!m_link.m_bRecvEnable.load() || !device) {
+            showHeld();
             m_wake.wait(m_waits.idleMs);
             continue;
         }
@@ -39,11 +44,8 @@ void RecvWorker::run() {
 void RecvWorker::takeQueued(const std::shared_ptr<SerialDevice>& device, bool hexDisplay) {
     int queued = 0;
     if (device->queued(queued) != 0) {
+        showHeld();
         m_wake.wait(m_waits.failedMs);
-        return;
-    }
-    if (queued <= 0) {
-        device->waitReadableOrWake(m_wake, m_waits.idleMs);
         return;
     }
     if (static_cast<std::size_t>(queued) > kMaxRead) {
@@ -51,18 +53,54 @@ void RecvWorker::takeQueued(const std::shared_ptr<SerialDevice>& device, bool he
         device->purgeInput();
         return;
     }
-    const ssize_t got = device->readQueued(m_readBuffer.data(), static_cast<std::size_t>(queued));
-    if (got < 0) {
-        m_wake.wait(m_waits.failedMs);
+    // The bytes of a read came in since the last read's work was done; the
+    // time this pass then spends (a wait for a window thread far behind)
+    // does not stretch that span, which would understate the device's rate.
+    const Clock::time_point looked = Clock::now();
+    std::size_t got = 0;
+    if (queued > 0) {
+        const ssize_t r = device->readQueued(m_readBuffer.data(), static_cast<std::size_t>(queued));
+        if (r < 0) {
+            showHeld();
+            m_wake.wait(m_waits.failedMs);
+            return;
+        }
+        // 0 when the window thread purged the queue since it was counted.
+        got = static_cast<std::size_t>(r);
+        if (got > 0) take(device, hexDisplay, std::string_view(m_readBuffer.data(), got));
+    }
+
+    const Clock::time_point now = Clock::now();
+    using std::chrono::duration_cast;
+    using std::chrono::microseconds;
+    RecvPaceInput pace;
+    pace.frame = microseconds(std::int64_t{m_waits.frameMs} * 1000);
+    pace.held = m_held;
+    pace.sinceShown = duration_cast<microseconds>(now - m_shownAt);
+    pace.read = got;
+    pace.sinceLastRead = duration_cast<microseconds>(looked - m_readAt);
+    pace.lastRead = m_lastRead;
+    if (got > 0) {
+        m_readAt = now;
+        m_lastRead = got;
+    }
+    const RecvPaceStep step = recvPace(pace);
+    if (step.showNow) show(now);
+    switch (step.wait) {
+    case RecvWait::None:
+        return;
+    case RecvWait::Sleep:
+        m_wake.wait(step.timeoutMs);
+        return;
+    case RecvWait::Input:
+        device->waitReadableOrWake(m_wake, step.timeoutMs < 0 ? m_waits.idleMs : step.timeoutMs);
         return;
     }
-    // 0 when the window thread purged the queue since it was counted.
-    if (got == 0) return;
+}
 
-    m_link.m_nRecvCount.fetch_add(static_cast<std::int32_t>(got));
-    m_window.showRecvCount();
-
-    const std::string_view bytes(m_readBuffer.data(), static_cast<std::size_t>(got));
+void RecvWorker::take(const std::shared_ptr<SerialDevice>& device, bool hexDisplay, std::string_view bytes) {
+    m_link.m_nRecvCount.fetch_add(static_cast<std::int32_t>(bytes.size()));
+    m_held = true;
     if (hexDisplay) {
         // The carried lead byte stays as it is for when text display returns.
         append(toHexText(bytes), RecvAppend::Hex);
@@ -84,8 +122,21 @@ std::string RecvWorker::renderText(const std::shared_ptr<SerialDevice>& device, 
 }
 
 void RecvWorker::append(std::string_view bytes, RecvAppend how) {
-    if (!m_window.appendRecv(bytes, how)) return;
+    // The receive file is open exactly while check box 1059 is ticked, and
+    // takes nothing while closed: it gets exactly what the area gets.
+    std::lock_guard order(m_link.m_recvOrder);
+    m_window.appendRecv(bytes, how);
     if (const int error = m_file.write(bytes)) m_window.recvFileFailed(error);
+}
+
+void RecvWorker::show(Clock::time_point now) {
+    m_window.showRecv();
+    m_held = false;
+    m_shownAt = now;
+}
+
+void RecvWorker::showHeld() {
+    if (m_held) show(Clock::now());
 }
 
 }  // namespace quillon

@@ -2,18 +2,23 @@
 // The receive worker: a thread that runs for the life of the main window,
 // takes whatever the open port has queued (at most 4100 bytes a pass), counts
 // it, and appends it to the receive area as text or as hex byte text, and to
-// the receive file when that option is on.
+// the receive file when that is open.
 //
 // Each pass reads m_bRecvEnable, the port and m_bHexDisplay once. With
 // nothing to do it waits for a wake-up (LinkState::m_wake, which the window
 // thread raises whenever it changes the link state) or, with the port open
-// and nothing queued, for input and the wake-up together; after a read it goes
-// straight on to the next pass, so a flood is taken as fast as it comes.
+// and nothing queued, for input and the wake-up together. What it reads is
+// counted, rendered, queued for the receive area and written to the receive
+// file at once; the window is asked to show it at most once a frame, and
+// between shows the worker sleeps rather than wake for every few bytes
+// (RecvPace.h). A device that fills the input queue fast is read again at
+// once, so a flood is taken as fast as it comes.
 //
 // Thread safety: construct, start() and join() on the window thread; see
 // WorkerThread.h for stopping and WorkerWindow.h for the requests the worker
 // makes. The worker touches the link state only through its atomics, the
-// port slot and the wake-up; the receive file has its own lock.
+// port slot, the wake-up and the append order lock; the receive file has its
+// own lock.
 #include "LinkState.h"
 #include "RecvFile.h"
 #include "WakeSignal.h"
@@ -21,6 +26,7 @@
 #include "WorkerWindow.h"
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <memory>
 
@@ -44,11 +50,18 @@ public:
     void join() { m_thread.join(); }
 
 private:
+    using Clock = std::chrono::steady_clock;
+
     void run();
     // One pass with the port open and receiving enabled.
     void takeQueued(const std::shared_ptr<SerialDevice>& device, bool hexDisplay);
+    // Counts, renders and queues one read.
+    void take(const std::shared_ptr<SerialDevice>& device, bool hexDisplay, std::string_view bytes);
     std::string renderText(const std::shared_ptr<SerialDevice>& device, std::string_view bytes);
     void append(std::string_view bytes, RecvAppend how);
+    void show(Clock::time_point now);
+    // Shows what is held before the worker waits without a limit or ends.
+    void showHeld();
 
     LinkState& m_link;
     WorkerWindow& m_window;
@@ -61,6 +74,11 @@ private:
     // a lead byte never crosses into the next opening, even when a close and
     // an open fall within one pass.
     std::weak_ptr<SerialDevice> m_carryFrom;
+    // Counted or queued for the receive area, not yet shown.
+    bool m_held = false;
+    Clock::time_point m_shownAt{};
+    Clock::time_point m_readAt{};
+    std::size_t m_lastRead = 0;
     // Last, so that the thread is joined before the members it uses go.
     WorkerThread m_thread;
 };

@@ -1,5 +1,6 @@
 #include "SendWorker.h"
 
+#include <mutex>
 #include <string>
 
 namespace quillon {
@@ -71,9 +72,16 @@ void SendWorker::sendMessage(SerialDevice& device) {
     const SendChecks checks = m_window.readSendChecks();
 
     // A line break first, so that the reply starts on a line of its own.
-    if (checks.lineBreakDisplay && !checks.stopReceiving && !checks.hexDisplay && checks.recvAreaHasText &&
-        m_window.appendRecv(kLineBreak, RecvAppend::LineBreak)) {
-        if (const int error = m_file.write(kLineBreak)) m_window.recvFileFailed(error);
+    if (checks.lineBreakDisplay && !checks.stopReceiving && !checks.hexDisplay && checks.recvAreaHasText) {
+        {
+            // In the receive worker's order (see LinkState::m_recvOrder); the
+            // receive file, open exactly while 1059 is ticked, gets what the
+            // area gets.
+            std::lock_guard order(m_link.m_recvOrder);
+            m_window.appendRecv(kLineBreak, RecvAppend::LineBreak);
+            if (const int error = m_file.write(kLineBreak)) m_window.recvFileFailed(error);
+        }
+        m_window.showRecv();
     }
 
     // Nine-bit bus addressing: the address byte alone with mark parity, the

@@ -7,9 +7,10 @@
 // Controls that one step of a worker needs together are read in one request.
 //
 // Thread safety: the workers call these from their own threads, one call at a
-// time per worker, and wait for the result; the two workers may call at the
-// same time. The implementation runs each request on the window thread, so a
-// request waits while the window thread is busy. The window thread must
+// time per worker, and wait for the result (the calls that say they return
+// at once excepted); the two workers may call at the same time. The
+// implementation runs each request on the window thread, so a request waits
+// while the window thread is busy. The window thread must
 // therefore never block on a worker without still running the requests sent
 // to it (see WorkerThread.h for the shutdown loop). Once shutdown has begun
 // the implementation may refuse a request instead: it returns at once with a
@@ -28,7 +29,7 @@ struct SendChecks {
     bool lineBreakDisplay = false;  // 1057 "自动换行显示"
     bool stopReceiving = false;     // 1022 "停止接受"
     bool hexDisplay = false;        // 1023 "十六进制显示"
-    bool recvAreaHasText = false;   // the receive area 1001 is not empty
+    bool recvAreaHasText = false;   // the receive area 1001 is not empty, or an append to it is queued
     bool addressMode = false;       // 1036 has index 1 "自动附加地址码" selected
     bool autoResend = false;        // 1032 "自动循环发送"
     bool appendBytes = false;       // 1033 "自动发送附加位..."
@@ -58,22 +59,23 @@ class WorkerWindow {
 public:
     virtual ~WorkerWindow() = default;
 
-    // Sets counter field 1053 to "接收：%d" (1050 to "发送：%d") with
-    // m_nRecvCount (m_nSendCount) as it stands when the window thread runs
-    // the request. The worker has already added its count; reading the
-    // counter there, after any reset the window thread has made, keeps a
-    // total from before a reset off the field.
-    virtual void showRecvCount() = 0;
+    // Sets counter field 1050 to "发送：%d" with m_nSendCount as it stands
+    // when the window thread runs the request. The worker has already added
+    // its count; reading the counter there, after any reset the window
+    // thread has made, keeps a total from before a reset off the field.
     virtual void showSendCount() = 0;
 
-    // Appends code page 936 bytes at the end of the receive area 1001
-    // (disabled around the change, caret at the end, no undo), emptying it
-    // first as `how` says. Returns whether check box 1059 "接收另存为文件..."
-    // is ticked, read in the same request: the worker then copies exactly
-    // these bytes to the receive file. It must always make that copy
-    // (RecvFile::write) when this returns true: the window has announced it,
-    // and clearing the box waits for it (RecvFile.h).
-    virtual bool appendRecv(std::string_view cp936Bytes, RecvAppend how) = 0;
+    // Queues code page 936 bytes for the end of the receive area 1001
+    // (caret at the end, no undo), emptied first as `how` says when the
+    // window thread appends them. Returns at once, or, while the window
+    // thread is far behind with what was queued before, once it has caught
+    // up. Appends are shown in the order they were queued, by both workers.
+    virtual void appendRecv(std::string_view cp936Bytes, RecvAppend how) = 0;
+    // Has the window thread show what was queued, and counter field 1053 as
+    // "接收：%d" with m_nRecvCount as it stands then (read there for the same
+    // reason as the send counter). Returns at once; one request carries all
+    // that was queued by the time the window thread runs it.
+    virtual void showRecv() = 0;
 
     virtual SendChecks readSendChecks() = 0;
     virtual SendPayload takePayload() = 0;

@@ -171,11 +171,11 @@ TEST_F(ReceiveAreaTest, TheReceiveFileHoldsWhatIsShownAsItIsShown) {
     deviceSends("\x01");
     ASSERT_TRUE(waitFor([&] { return recvArea().endsWith(QStringLiteral("01 ")); }));
 
-    // Not ticked: shown, not written.
+    // Cleared (which closes the file): shown, not written.
     check(1059)->setChecked(false);
+    ASSERT_EQ(dlg->m_fileRecv.close(), 0);
     deviceSends("\x02");
     ASSERT_TRUE(waitFor([&] { return recvArea().endsWith(QStringLiteral("02 ")); }));
-    ASSERT_EQ(dlg->m_fileRecv.close(), 0);
     EXPECT_EQ(fileText(path), "OK\r\n\xD6\xD0\r\n01 ");
     EXPECT_TRUE(prompter.messages.empty());
 }

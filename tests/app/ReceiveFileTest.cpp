@@ -125,8 +125,10 @@ TEST_F(ReceiveFileTest, TheFileHoldsWhatWasShownUnderAFlood) {
     EXPECT_TRUE(prompter.messages.empty());
 }
 
-// The box is cleared right after the window thread has shown an append,
-// while the worker that brought it may still be about to copy it.
+// The box is cleared right after the window thread has shown an append.
+// A worker copies what it reads to the file when it queues it for the area,
+// so by then the file holds all that is shown and maybe some that is queued
+// to be shown next.
 class ClearRightAfterAnAppend : public QObject {
 public:
     ClearRightAfterAnAppend(CQuillonDlg& dlg, QCheckBox& box) : m_dlg(dlg), m_box(box) {}
@@ -164,11 +166,16 @@ TEST_F(ReceiveFileTest, ClearingTheBoxDuringAFloodLosesNothingShownAndWritesNoth
     }
     dlg->removeEventFilter(&clearer);
     ASSERT_FALSE(check(1059)->isChecked());
-    // Hex display never empties the area: it held all that was shown.
-    ASSERT_LT(clearer.shownAtClear.size(), static_cast<qsizetype>(3 * kHexFlood));
+    // Hex display never empties the area: in the end it holds the whole flood.
+    ASSERT_TRUE(waitFor([&] { return dlg->m_editRecv->textLength() == static_cast<qsizetype>(3 * kHexFlood); }));
+    const QString shown = dlg->m_editRecv->toPlainText();
+    ASSERT_LT(clearer.shownAtClear.size(), shown.size());
     const std::string got = fileText(file);
-    EXPECT_EQ(got.size(), static_cast<std::size_t>(clearer.shownAtClear.size()));
-    EXPECT_TRUE(QString::fromLatin1(got) == clearer.shownAtClear) << "the file differs from what was shown at the clear";
+    // Nothing shown before the clear is missing, and nothing came after it.
+    EXPECT_GE(got.size(), static_cast<std::size_t>(clearer.shownAtClear.size()));
+    EXPECT_LT(got.size(), static_cast<std::size_t>(shown.size()));
+    EXPECT_TRUE(QString::fromLatin1(got) == shown.left(static_cast<qsizetype>(got.size())))
+        << "the file is not the start of what was shown";
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QBackingStore>
+#include <QPaintEvent>
 #include <QClipboard>
 #include <QFontMetricsF>
 #include <QImage>
@@ -12,10 +14,40 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <cmath>
 #include <memory>
 
 namespace quillon {
 namespace {
+
+// The regions a widget is asked to paint.
+class PaintedRegions : public QObject {
+public:
+    explicit PaintedRegions(QWidget* widget) { widget->installEventFilter(this); }
+    QRegion painted;
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            painted += static_cast<QPaintEvent*>(event)->region();
+            ++paints;
+        }
+        return false;
+    }
+};
+
+// What the window shows of `widget`: the pixels in its backing store, where
+// moved rows and partial repaints land (a grab() would paint afresh).
+QImage shownPixels(QWidget* widget)
+{
+    QPaintDevice* device = widget->window()->backingStore()->paintDevice();
+    if (device->devType() != QInternal::Image)
+        return {};
+    const QPoint at = widget->mapTo(widget->window(), QPoint(0, 0));
+    return static_cast<QImage*>(device)->copy(QRect(at, widget->size()));
+}
 
 class RecvViewTest : public ::testing::Test {
 protected:
@@ -154,6 +186,45 @@ TEST_F(RecvViewTest, FollowsTheEnd)
     bar->setValue(0);
     view.appendText(QStringLiteral("more"));
     EXPECT_EQ(bar->value(), bar->maximum());
+}
+
+// While text streams in, the rows that stay in sight are moved, not painted
+// again: an append paints its own rows, and the window shows what a full
+// repaint would show.
+TEST_F(RecvViewTest, AnAppendMovesTheRowsInSightAndPaintsOnlyItsOwn)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    for (int i = 0; i < 60; ++i)
+        view.appendText(QStringLiteral("line %1\r\n").arg(i));
+    PaintedRegions settled(view.viewport());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settled.paints > 0; }));
+    // Whatever else the appends left to paint (the scroll bar looks at its
+    // changes once they are made, then asks for its repaint).
+    const auto paintWhatIsLeft = [] {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    };
+    paintWhatIsLeft();
+
+    PaintedRegions viewPaints(view.viewport());
+    PaintedRegions barPaints(view.verticalScrollBar());
+    view.appendText(QStringLiteral("line 60\r\nline 61\r\n"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return viewPaints.paints > 0 && barPaints.paints > 0; }));
+    paintWhatIsLeft();
+    const int rowHeight = int(std::ceil(QFontMetricsF(view.font()).lineSpacing()));
+    // The two new rows, the row the text now ends on, and the partly visible
+    // one below them.
+    EXPECT_GE(viewPaints.painted.boundingRect().top(), view.viewport()->height() - 4 * rowHeight);
+    // Of the scroll bar, only where its thumb was and is.
+    EXPECT_LT(barPaints.painted.boundingRect().height(), view.verticalScrollBar()->height() / 2);
+
+    const QImage shownView = shownPixels(view.viewport());
+    const QImage shownBar = shownPixels(view.verticalScrollBar());
+    ASSERT_FALSE(shownView.isNull());
+    view.viewport()->repaint();
+    view.verticalScrollBar()->repaint();
+    EXPECT_TRUE(shownView == shownPixels(view.viewport()));
+    EXPECT_TRUE(shownBar == shownPixels(view.verticalScrollBar()));
 }
 
 TEST_F(RecvViewTest, ControlCharactersAreVisible)

@@ -4,7 +4,8 @@
 // actions (a counter reset, a change of a check box) run one at a time, in
 // the order they take it, as they would on the window thread.
 //
-// Every request is logged as a line: "recv 4", "send 2", "append text OK\r\n",
+// Every request is logged as a line: "recv 4" (a show of the receive area
+// and its counter), "send 2", "append text OK\r\n",
 // "append hex 4F 4B ", "append break", "button off", "button on",
 // "clear send", "file error 28", "reset recv".
 #include "LinkState.h"
@@ -22,7 +23,6 @@ namespace quillon::test {
 struct FakeWindowState {
     std::vector<std::string> log;
     std::string recvArea;    // code page 936 bytes shown in the receive area
-    bool recvFileTicked = false;
     SendChecks checks;       // recvAreaHasText is taken from recvArea
     SendPayload sendArea;
     int requests = 0;
@@ -53,14 +53,12 @@ public:
     std::vector<std::string> log() const { return state().log; }
 
     // --- WorkerWindow ---
-    void showRecvCount() override {
-        change([&](FakeWindowState& s) { s.log.push_back("recv " + std::to_string(m_link.m_nRecvCount.load())); });
-    }
     void showSendCount() override {
         change([&](FakeWindowState& s) { s.log.push_back("send " + std::to_string(m_link.m_nSendCount.load())); });
     }
-    bool appendRecv(std::string_view bytes, RecvAppend how) override {
-        bool ticked = false;
+    // The fake shows an append as soon as it is queued; showRecv() stands
+    // for the counter field.
+    void appendRecv(std::string_view bytes, RecvAppend how) override {
         change([&](FakeWindowState& s) {
             switch (how) {
             case RecvAppend::Hex: s.log.push_back("append hex " + std::string(bytes)); break;
@@ -68,9 +66,10 @@ public:
             case RecvAppend::LineBreak: s.log.push_back("append break"); break;
             }
             s.recvArea.append(bytes);
-            ticked = s.recvFileTicked;
         });
-        return ticked;
+    }
+    void showRecv() override {
+        change([&](FakeWindowState& s) { s.log.push_back("recv " + std::to_string(m_link.m_nRecvCount.load())); });
     }
     SendChecks readSendChecks() override {
         SendChecks checks;

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <cerrno>
 #include <string>
 #include <thread>
@@ -68,36 +67,6 @@ TEST(RecvFile, FailedWriteIsReportedOnceAndStopsTheFile) {
     EXPECT_EQ(file.error(), 0);
     EXPECT_EQ(file.write("C"), 0);
     EXPECT_EQ(RecvFileScratch::contents(scratch.path("fresh")), "C");
-}
-
-// The window thread announces a write when it tells a worker the box is
-// ticked; a close that comes before the worker has written waits for it,
-// and a write that comes after the close lands nowhere.
-TEST(RecvFile, CloseWaitsForAnAnnouncedWrite) {
-    RecvFileScratch scratch;
-    const std::string path = scratch.path("recv.txt");
-    RecvFile file;
-    ASSERT_EQ(file.open(path), 0);
-    file.announceWrite();
-    std::atomic<bool> closing{false};
-    std::thread closer([&] {
-        closing = true;
-        file.close();
-    });
-    while (!closing) std::this_thread::yield();
-    // Only gives a close that did not wait the time to happen first; the
-    // test passes whenever the close waits, however the threads run.
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    file.write("shown");
-    closer.join();
-    EXPECT_FALSE(file.isOpen());
-    file.write("after");
-    EXPECT_EQ(RecvFileScratch::contents(path), "shown");
-
-    // Nothing announced while the file is closed: a close does not wait.
-    file.announceWrite();
-    ASSERT_EQ(file.open(path), 0);
-    EXPECT_EQ(file.close(), 0);
 }
 
 // Two workers write while the window thread switches files: every file holds

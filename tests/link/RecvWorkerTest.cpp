@@ -27,7 +27,7 @@ using Log = std::vector<std::string>;
 
 // Waits without a time limit, so that a pass happens only when something
 // wakes the worker: a test can then count passes exactly.
-constexpr WorkerWaits kWakeOnly{-1, -1};
+constexpr WorkerWaits kWakeOnly{-1, -1, 0};
 
 class RecvWorkerTest : public ::testing::Test {
 protected:
@@ -95,44 +95,43 @@ TEST_P(RecvWorkerReads, CountsAndAppendsEachRead) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RecvWorkerReads, ::testing::Values(
-    ReadSequence{"OkCrLf", {{"OK\r\n", false, {"recv 4", "append text OK\r\n"}}}},
-    ReadSequence{"ControlBytes", {{"\x41\x09\x00\x7F\x42"s, false, {"recv 5", "append text A\b\b\bB"}}}},
+    ReadSequence{"OkCrLf", {{"OK\r\n", false, {"append text OK\r\n", "recv 4"}}}},
+    ReadSequence{"ControlBytes", {{"\x41\x09\x00\x7F\x42"s, false, {"append text A\b\b\bB", "recv 5"}}}},
     // 中 is D6 D0: the first read counts its byte and appends nothing.
     ReadSequence{"CharacterSplitAcrossReads", {{"\xD6", false, {"recv 1"}},
-                                               {"\xD0", false, {"recv 2", "append text \xD6\xD0"}}}},
-    ReadSequence{"LeadHeldAfterText", {{"AB\xD6", false, {"recv 3", "append text AB"}},
-                                       {"\xD0" "C", false, {"recv 5", "append text \xD6\xD0" "C"}}}},
-    ReadSequence{"ZeroTrailShownAsControlByte", {{"\x81\x00\x41"s, false, {"recv 3", "append text \x81\x08" "A"}}}},
-    ReadSequence{"HexDisplay", {{"OK\r\n", true, {"recv 4", "append hex 4F 4B 0D 0A "}}}},
+                                               {"\xD0", false, {"append text \xD6\xD0", "recv 2"}}}},
+    ReadSequence{"LeadHeldAfterText", {{"AB\xD6", false, {"append text AB", "recv 3"}},
+                                       {"\xD0" "C", false, {"append text \xD6\xD0" "C", "recv 5"}}}},
+    ReadSequence{"ZeroTrailShownAsControlByte", {{"\x81\x00\x41"s, false, {"append text \x81\x08" "A", "recv 3"}}}},
+    ReadSequence{"HexDisplay", {{"OK\r\n", true, {"append hex 4F 4B 0D 0A ", "recv 4"}}}},
     // Hex display shows every byte as it comes; the held lead byte waits for text display.
     ReadSequence{"LeadHeldAcrossHexDisplay", {{"\xD6", false, {"recv 1"}},
-                                              {"A\xB0", true, {"recv 3", "append hex 41 B0 "}},
-                                              {"\xD0", false, {"recv 4", "append text \xD6\xD0"}}}}));
+                                              {"A\xB0", true, {"append hex 41 B0 ", "recv 3"}},
+                                              {"\xD0", false, {"append text \xD6\xD0", "recv 4"}}}}));
 
 TEST_F(RecvWorkerTest, Reads4100BytesInOnePass) {
     const std::string flood(RecvWorker::kMaxRead, 'x');
-    EXPECT_EQ(requestsDuring([&] { feed(flood); }), (Log{"recv 4100", "append text " + flood}));
+    EXPECT_EQ(requestsDuring([&] { feed(flood); }), (Log{"append text " + flood, "recv 4100"}));
 }
 
 TEST_F(RecvWorkerTest, DropsMoreThan4100WaitingBytesUncounted) {
     const std::string flood(RecvWorker::kMaxRead + 1, 'x');
     EXPECT_EQ(requestsDuring([&] { feed(flood); }), Log{});
     EXPECT_EQ(m_device->state().ops, Log{"purge"});
-    EXPECT_EQ(requestsDuring([&] { feed("A"); }), (Log{"recv 1", "append text A"}));
+    EXPECT_EQ(requestsDuring([&] { feed("A"); }), (Log{"append text A", "recv 1"}));
 }
 
 TEST_F(RecvWorkerTest, ReceiveFileGetsExactlyWhatIsAppended) {
     test::RecvFileScratch scratch;
     const std::string path = scratch.path("recv.txt");
     ASSERT_EQ(m_file.open(path), 0);
-    m_window.act([](FakeWindowState& s) { s.recvFileTicked = true; });
-
     feed("AB\xD6");
     feed("\xD0\x01");
     m_link.m_bHexDisplay.store(true);
     feed("OK");
     m_link.m_bHexDisplay.store(false);
-    m_window.act([](FakeWindowState& s) { s.recvFileTicked = false; });
+    // Clearing 1059 closes the file.
+    ASSERT_EQ(m_file.close(), 0);
     feed("unticked");
 
     EXPECT_EQ(test::RecvFileScratch::contents(path), "AB\xD6\xD0\b4F 4B ");
@@ -141,15 +140,14 @@ TEST_F(RecvWorkerTest, ReceiveFileGetsExactlyWhatIsAppended) {
 
 TEST_F(RecvWorkerTest, FailedFileWriteIsReportedOnce) {
     ASSERT_EQ(m_file.open("/dev/full"), 0);
-    m_window.act([](FakeWindowState& s) { s.recvFileTicked = true; });
-    EXPECT_EQ(requestsDuring([&] { feed("A"); }), (Log{"recv 1", "append text A", "file error " + std::to_string(ENOSPC)}));
-    EXPECT_EQ(requestsDuring([&] { feed("B"); }), (Log{"recv 2", "append text B"}));
+    EXPECT_EQ(requestsDuring([&] { feed("A"); }), (Log{"append text A", "file error " + std::to_string(ENOSPC), "recv 1"}));
+    EXPECT_EQ(requestsDuring([&] { feed("B"); }), (Log{"append text B", "recv 2"}));
 }
 
 TEST_F(RecvWorkerTest, CounterResetIsNeverUndone) {
     feed("abc");
     m_window.resetRecvCount();
-    EXPECT_EQ(requestsDuring([&] { feed("de"); }), (Log{"recv 2", "append text de"}));
+    EXPECT_EQ(requestsDuring([&] { feed("de"); }), (Log{"append text de", "recv 2"}));
     EXPECT_EQ(m_link.m_nRecvCount.load(), 2);
 }
 
@@ -190,7 +188,9 @@ TEST_F(RecvWorkerTest, ResetsDuringAFloodNeverShowATotalFromBeforeThem) {
         }
     }
     EXPECT_EQ(resets, 300);
-    EXPECT_EQ(m_window.log().back(), "append text end");
+    const Log log = m_window.log();
+    EXPECT_EQ(log.end()[-2], "append text end");
+    EXPECT_EQ(log.back().rfind("recv ", 0), 0u);
 }
 
 // Receiving stopped or the port closed: the worker leaves the port alone.
@@ -233,7 +233,7 @@ TEST_F(RecvWorkerTest, LeadByteNeverCrossesIntoTheNextOpening) {
     m_link.m_hComm.store(reopened);
     m_link.m_wake.notify();
     ASSERT_TRUE(reopened->waitFor([](const FakeDeviceState& s) { return s.idleWaits >= 1; }));
-    EXPECT_EQ(requestsDuring([&] { feed(*reopened, "AB"); }), (Log{"recv 3", "append text AB"}));
+    EXPECT_EQ(requestsDuring([&] { feed(*reopened, "AB"); }), (Log{"append text AB", "recv 3"}));
 }
 
 // A vanished adapter answers EIO at once, for ever. The worker must wait, not
@@ -284,6 +284,42 @@ TEST_F(RecvWorkerTest, StopEndsAWaitForInputOrForWork) {
     m_link.m_wake.notify();
     m_worker.requestStop();
     EXPECT_TRUE(m_worker.waitFinished(kWaitGuardMs));
+}
+
+// With a frame: the first read after a quiet spell is shown at once; reads
+// that follow within the frame are counted and queued in order as they come,
+// and shown together (here at the stop, the frame being far longer than the
+// test).
+TEST(RecvWorkerFrameTest, ReadsWithinAFrameAreShownTogether) {
+    LinkState link;
+    FakeWindow window{link};
+    RecvFile file;
+    const auto device = std::make_shared<FakeDevice>();
+    RecvWorker worker{link, window, file, WorkerWaits{-1, -1, 600'000}};
+    link.m_hComm.store(device);
+    link.m_bRecvEnable.store(true);
+    worker.start();
+    ASSERT_TRUE(device->waitFor([](const FakeDeviceState& s) { return s.idleWaits >= 1; }));
+    const auto logEndsWith = [&](const std::string& line) {
+        return window.waitFor([&](const FakeWindowState& s) { return !s.log.empty() && s.log.back() == line; });
+    };
+
+    device->arrive("A");
+    ASSERT_TRUE(logEndsWith("recv 1"));
+    // The worker now sleeps out the frame, not woken by input; a change of
+    // the link state by the window thread makes it look at once.
+    device->arrive("B");
+    link.m_wake.notify();
+    ASSERT_TRUE(logEndsWith("append text B"));
+    device->arrive("CD");
+    link.m_wake.notify();
+    ASSERT_TRUE(logEndsWith("append text CD"));
+    EXPECT_EQ(link.m_nRecvCount.load(), 4);
+
+    worker.requestStop();
+    ASSERT_TRUE(worker.waitFinished(kWaitGuardMs));
+    worker.join();
+    EXPECT_EQ(window.log(), (Log{"append text A", "recv 1", "append text B", "append text CD", "recv 4"}));
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ using test::FakeWindowState;
 using test::kWaitGuardMs;
 using Log = std::vector<std::string>;
 
-constexpr WorkerWaits kWakeOnly{-1, -1};
+constexpr WorkerWaits kWakeOnly{-1, -1, 0};
 
 class SendWorkerTest : public ::testing::Test {
 protected:
@@ -183,7 +183,8 @@ TEST_P(SendWorkerLineBreak, ComesFirstWhenItsConditionsHold) {
     m_window.act([&](FakeWindowState& s) { s.recvArea = c.recvArea; });
     sendOnce(checks, {"AT", false});
     Log expected{"button off", "send 2", "button on", "send 3"};
-    if (c.breakExpected) expected.insert(expected.begin(), "append break");
+    // The break is queued, then shown with the receive counter.
+    if (c.breakExpected) expected.insert(expected.begin(), {"append break", "recv 0"});
     EXPECT_EQ(m_window.log(), expected);
     EXPECT_EQ(m_window.state().recvArea, c.recvArea + (c.breakExpected ? "\r\n" : ""));
 }
@@ -202,10 +203,7 @@ TEST_F(SendWorkerTest, LineBreakGoesToTheReceiveFile) {
     ASSERT_EQ(m_file.open(path), 0);
     SendChecks checks;
     checks.lineBreakDisplay = true;
-    m_window.act([](FakeWindowState& s) {
-        s.recvArea = "OK";
-        s.recvFileTicked = true;
-    });
+    m_window.act([](FakeWindowState& s) { s.recvArea = "OK"; });
     sendOnce(checks, {"AT", false});
     EXPECT_EQ(test::RecvFileScratch::contents(path), "\r\n");
 }

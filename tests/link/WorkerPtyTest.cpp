@@ -24,7 +24,7 @@ using test::FakeWindowState;
 using test::PtyPair;
 using Log = std::vector<std::string>;
 
-constexpr WorkerWaits kWakeOnly{-1, -1};
+constexpr WorkerWaits kWakeOnly{-1, -1, 0};
 constexpr int kGuardMs = test::kGuardMs;
 
 // The terminal device, with its status queries and writes counted.
@@ -127,9 +127,9 @@ protected:
 
 TEST_F(WorkerPtyTest, TypicalExchange) {
     m_pty.send("OK\r\n");
-    ASSERT_TRUE(recvAreaHolds(4));
+    ASSERT_TRUE(m_window.waitFor([](const FakeWindowState& s) { return !s.log.empty() && s.log.back() == "recv 4"; }));
     EXPECT_EQ(m_window.state().recvArea, "OK\r\n");
-    EXPECT_EQ(m_window.log().back(), "append text OK\r\n");
+    EXPECT_EQ(m_window.log().end()[-2], "append text OK\r\n");
     EXPECT_EQ(m_link.m_nRecvCount.load(), 4);
 
     m_window.act([](FakeWindowState& s) {
@@ -143,7 +143,8 @@ TEST_F(WorkerPtyTest, TypicalExchange) {
     ASSERT_TRUE(m_window.waitFor([](const FakeWindowState& s) { return s.log.back() == "send 3"; }));
     EXPECT_EQ(m_window.state().recvArea, "OK\r\n\r\n");
     const Log log = m_window.log();
-    EXPECT_EQ(Log(log.end() - 5, log.end()), (Log{"append break", "button off", "send 2", "button on", "send 3"}));
+    EXPECT_EQ(Log(log.end() - 6, log.end()),
+              (Log{"append break", "recv 4", "button off", "send 2", "button on", "send 3"}));
 }
 
 TEST_F(WorkerPtyTest, AddressModeSendsTheAddressByteFirst) {
@@ -161,7 +162,6 @@ TEST_F(WorkerPtyTest, AddressModeSendsTheAddressByteFirst) {
 TEST_F(WorkerPtyTest, FloodIsTakenWhole) {
     test::RecvFileScratch scratch;
     ASSERT_EQ(m_file.open(scratch.path("flood")), 0);
-    m_window.act([](FakeWindowState& s) { s.recvFileTicked = true; });
     std::string flood;
     for (int i = 0; i < 200000; ++i) flood += static_cast<char>('a' + i % 26);
     m_pty.send(flood);

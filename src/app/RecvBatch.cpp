@@ -1,0 +1,29 @@
+#include "RecvBatch.h"
+
+namespace quillon {
+
+void RecvBatch::add(const QString& text, RecvAppend how) {
+    if (text.isEmpty()) return;
+    m_text += text;
+    m_pieces.push_back({how, m_text.size()});
+}
+
+RecvBatch::Shown RecvBatch::shownAfter(qsizetype areaLength, qsizetype textLimit) const {
+    Shown shown;
+    qsizetype length = areaLength;
+    qsizetype keptFrom = 0;
+    qsizetype start = 0;
+    for (const Piece& piece : m_pieces) {
+        if (piece.how == RecvAppend::Text && length > textLimit) {
+            shown.emptyFirst = true;
+            keptFrom = start;
+            length = 0;
+        }
+        length += piece.end - start;
+        start = piece.end;
+    }
+    shown.text = keptFrom == 0 ? m_text : m_text.mid(keptFrom);
+    return shown;
+}
+
+}  // namespace quillon

@@ -1,0 +1,47 @@
+#pragma once
+// Appends to the receive area queued by the workers and shown together, once
+// a frame, by one request to the window thread.
+//
+// Each queued append keeps its own rule: received text empties an area that
+// holds more than a limit first, hex text and the send worker's line break
+// never do. Applied one by one, the area would be emptied before the last
+// text append that found it over the limit, and what the area shows after the
+// batch is everything appended from there on. shownAfter() works that out
+// from the lengths alone, so the window makes one append, whatever the number
+// of reads behind it.
+//
+// Not synchronised: WindowRequests guards it.
+#include "WorkerWindow.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace quillon {
+
+class RecvBatch {
+public:
+    void add(const QString& text, RecvAppend how);
+    bool isEmpty() const { return m_text.isEmpty(); }
+    // UTF-16 units queued.
+    qsizetype length() const { return m_text.size(); }
+
+    struct Shown {
+        bool emptyFirst = false;  // empty the area, then append `text`
+        QString text;
+    };
+    // What to do to an area of `areaLength` characters so that it ends as
+    // the appends one by one would leave it, with text appends emptying an
+    // area that holds more than `textLimit` characters first.
+    Shown shownAfter(qsizetype areaLength, qsizetype textLimit) const;
+
+private:
+    struct Piece {
+        RecvAppend how;
+        qsizetype end;  // in m_text
+    };
+    QString m_text;
+    std::vector<Piece> m_pieces;
+};
+
+}  // namespace quillon
