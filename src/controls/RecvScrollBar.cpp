@@ -1,15 +1,33 @@
 #include "RecvScrollBar.h"
 
+#include <QHoverEvent>
 #include <QMetaObject>
+#include <QMouseEvent>
 #include <QPaintEvent>
+#include <QImage>
+#include <QPainter>
 #include <QRegion>
-
-#include <algorithm>
-#include <cstdlib>
 #include <QStyle>
 #include <QStyleOptionSlider>
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace quillon {
+
+RecvScrollBar::RecvScrollBar() : QScrollBar(Qt::Vertical) {
+    setAttribute(Qt::WA_OpaquePaintEvent, !transient());
+}
+
+bool RecvScrollBar::transient() const {
+    return style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, this);
+}
+
+QStyle::SubControl RecvScrollBar::partAt(const QPoint& pos) const {
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    return style()->hitTestComplexControl(QStyle::CC_ScrollBar, &option, pos, this);
+}
 
 RecvScrollBar::Look RecvScrollBar::look() const {
     QStyleOptionSlider option;
@@ -27,8 +45,7 @@ RecvScrollBar::Look RecvScrollBar::look() const {
 }
 
 void RecvScrollBar::sliderChange(SliderChange change) {
-    if (!m_known || change == SliderOrientationChange ||
-        style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, this)) {
+    if (!m_known || change == SliderOrientationChange || transient()) {
         QScrollBar::sliderChange(change);
         return;
     }
@@ -77,7 +94,38 @@ QRegion RecvScrollBar::thumbChange(const QRect& was, const QRect& now) const {
 }
 
 void RecvScrollBar::paintEvent(QPaintEvent* event) {
-    QScrollBar::paintEvent(event);
+    if (transient()) {
+        QScrollBar::paintEvent(event);
+    } else {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        option.subControls = QStyle::SC_All;
+        if (m_pressed != QStyle::SC_None) {
+            option.activeSubControls = m_pressed;
+            if (!m_pointerOutside) option.state |= QStyle::State_Sunken;
+        } else {
+            option.activeSubControls = m_hovered;
+        }
+        // Each band is drawn into an image of its own height, which bounds
+        // every fill whatever clip the style sets, then copied in.
+        QPainter painter(this);
+        const QRegion region = event->region();
+        const QRect bounds = region.boundingRect();
+        const QBrush background = palette().brush(QPalette::Window);
+        const qreal ratio = devicePixelRatioF();
+        for (int top = bounds.top(); top <= bounds.bottom(); top += kBand) {
+            const QRect band = QRect(0, top, width(), kBand) & rect();
+            if (!region.intersects(band)) continue;
+            QImage image(band.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            QPainter bandPainter(&image);
+            bandPainter.translate(0, -top);
+            bandPainter.fillRect(band, background);
+            style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &bandPainter, this);
+            bandPainter.end();
+            painter.drawImage(band.topLeft(), image);
+        }
+    }
     // Whatever was asked for before, the bar now shows this look wherever it
     // was painted; a change not yet looked at is compared with it.
     if (!m_updateQueued) {
@@ -93,7 +141,73 @@ void RecvScrollBar::resizeEvent(QResizeEvent* event) {
 
 void RecvScrollBar::changeEvent(QEvent* event) {
     m_known = false;
+    if (event->type() == QEvent::StyleChange) setAttribute(Qt::WA_OpaquePaintEvent, !transient());
     QScrollBar::changeEvent(event);
+}
+
+// The handlers below keep the part pressed and the part hovered as the
+// toolkit's bar decides them, set before it repaints for them.
+
+bool RecvScrollBar::event(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::HoverEnter:
+    case QEvent::HoverMove:
+        m_hovered = partAt(static_cast<QHoverEvent*>(event)->position().toPoint());
+        break;
+    case QEvent::HoverLeave:
+        m_hovered = QStyle::SC_None;
+        break;
+    default:
+        break;
+    }
+    return QScrollBar::event(event);
+}
+
+void RecvScrollBar::mousePressEvent(QMouseEvent* event) {
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    const bool middleJumps =
+        style()->styleHint(QStyle::SH_ScrollBar_MiddleClickAbsolutePosition, &option, this) != 0;
+    // A press on a bar without range, or with another button held, or with
+    // a button the bar does not take, presses nothing.
+    const bool takes = maximum() != minimum() && !(event->buttons() & ~event->button()) &&
+                       (event->button() == Qt::LeftButton || (event->button() == Qt::MiddleButton && middleJumps));
+    if (takes) {
+        m_pressed = partAt(event->position().toPoint());
+        m_pointerOutside = false;
+    }
+    QScrollBar::mousePressEvent(event);
+    // A press on the groove that jumps there drags the thumb.
+    if (takes && isSliderDown() && m_pressed != QStyle::SC_ScrollBarSlider) {
+        m_pressed = QStyle::SC_ScrollBarSlider;
+        update();
+    }
+}
+
+void RecvScrollBar::mouseReleaseEvent(QMouseEvent* event) {
+    if (m_pressed != QStyle::SC_None && !(event->buttons() & ~event->button())) {
+        m_pressed = QStyle::SC_None;
+        m_pointerOutside = false;
+    }
+    QScrollBar::mouseReleaseEvent(event);
+}
+
+void RecvScrollBar::mouseMoveEvent(QMouseEvent* event) {
+    if (m_pressed != QStyle::SC_None && m_pressed != QStyle::SC_ScrollBarSlider) {
+        // Off the pressed arrow or page, it no longer shows sunken.
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        const QRect part = style()->subControlRect(QStyle::CC_ScrollBar, &option, m_pressed, this);
+        m_pointerOutside = !part.contains(event->position().toPoint());
+    }
+    QScrollBar::mouseMoveEvent(event);
+}
+
+void RecvScrollBar::hideEvent(QHideEvent* event) {
+    // The toolkit's bar lets go of a pressed part when hidden.
+    m_pressed = QStyle::SC_None;
+    m_pointerOutside = false;
+    QScrollBar::hideEvent(event);
 }
 
 }  // namespace quillon
