@@ -1,5 +1,8 @@
 #include "FloodData.h"
 
+#include <fstream>
+#include <vector>
+
 namespace quillon::bench {
 
 std::uint32_t FloodData::random() {
@@ -30,6 +33,20 @@ std::uint64_t fnv1a(std::string_view bytes, std::uint64_t hash) {
         hash *= 0x100000001b3ull;
     }
     return hash;
+}
+
+std::pair<std::uint64_t, std::size_t> fileContent(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::uint64_t hash = fnv1a({});
+    std::size_t size = 0;
+    std::vector<char> buf(1 << 20);
+    while (in) {
+        in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
+        const auto got = static_cast<std::size_t>(in.gcount());
+        hash = fnv1a(std::string_view(buf.data(), got), hash);
+        size += got;
+    }
+    return {hash, size};
 }
 
 }  // namespace quillon::bench

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace quillon::bench {
 
@@ -24,5 +25,7 @@ private:
 
 // FNV-1a, 64 bits, continued over several pieces.
 std::uint64_t fnv1a(std::string_view bytes, std::uint64_t hash = 0xcbf29ce484222325ull);
+// The FNV-1a hash and the size of a file's content.
+std::pair<std::uint64_t, std::size_t> fileContent(const std::string& path);
 
 }  // namespace quillon::bench

@@ -1,8 +1,10 @@
 // The data path of the real main window on a pseudo-terminal: how fast a
-// flood is taken, what an idle open port costs, and how long a send takes to
-// reach the device. Run offscreen and under an X server:
+// flood is taken, what a device talking at its own pace costs, what an idle
+// open port costs, and how long a send takes to reach the device. Run
+// offscreen and under an X server:
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_datapath flood text
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_datapath flood hex
+//   QT_QPA_PLATFORM=offscreen build/bench/bench_datapath paced 115200|1M text|hex [seconds]
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_datapath idle [seconds] [nocaret]
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_datapath latency [sends]
 //   xvfb-run -a build/bench/bench_datapath flood text      (and so on)
@@ -12,6 +14,7 @@
 #include "CRecvView.h"
 #include "FloodData.h"
 #include "HexText.h"
+#include "Paced.h"
 #include "ProcessStats.h"
 
 #include <QCheckBox>
@@ -45,7 +48,9 @@ namespace {
 constexpr std::size_t kFloodBytes = std::size_t(10) << 20;
 
 void usage() {
-    std::fprintf(stderr, "usage: bench_datapath flood text|hex | idle [seconds] [nocaret] | latency [sends]\n");
+    std::fprintf(stderr,
+                 "usage: bench_datapath flood text|hex | paced 115200|1M text|hex [seconds] | idle [seconds] [nocaret]"
+                 " | latency [sends]\n");
 }
 
 // The device: waits for the go byte, then writes the whole flood to the
@@ -79,20 +84,6 @@ std::pair<std::uint64_t, std::size_t> expectedFile(bool binary) {
         const std::string shown = binary ? toHexText(chunk) : chunk;
         hash = fnv1a(shown, hash);
         size += shown.size();
-    }
-    return {hash, size};
-}
-
-std::pair<std::uint64_t, std::size_t> fileContent(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::uint64_t hash = fnv1a({});
-    std::size_t size = 0;
-    std::vector<char> buf(1 << 20);
-    while (in) {
-        in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
-        const auto got = static_cast<std::size_t>(in.gcount());
-        hash = fnv1a(std::string_view(buf.data(), got), hash);
-        size += got;
     }
     return {hash, size};
 }
@@ -289,6 +280,13 @@ int main(int argc, char** argv) {
     const std::string mode = argv[1];
     if (mode == "flood" && argc >= 3 && (std::strcmp(argv[2], "text") == 0 || std::strcmp(argv[2], "hex") == 0))
         return flood(argc, argv, std::strcmp(argv[2], "hex") == 0);
+    if (mode == "paced" && argc >= 4 && (std::strcmp(argv[2], "115200") == 0 || std::strcmp(argv[2], "1M") == 0) &&
+        (std::strcmp(argv[3], "text") == 0 || std::strcmp(argv[3], "hex") == 0)) {
+        // 115200 baud: 11,520 bytes a second, 115.2 every 10 ms; 1 Mbaud:
+        // 100,000 bytes a second, 1,000 every 10 ms (10 bits a byte).
+        const Pace pace = std::strcmp(argv[2], "1M") == 0 ? Pace{100'000, 10} : Pace{11'520, 10};
+        return paced(argc, argv, pace, std::strcmp(argv[3], "hex") == 0, argc >= 5 ? std::atoi(argv[4]) : 60);
+    }
     if (mode == "idle")
         return idle(argc, argv, argc >= 3 ? std::atoi(argv[2]) : 30, !(argc >= 4 && std::strcmp(argv[3], "nocaret") == 0));
     if (mode == "latency") return latency(argc, argv, argc >= 3 ? std::atoi(argv[2]) : 200);

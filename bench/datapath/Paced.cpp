@@ -1,0 +1,187 @@
+#include "Paced.h"
+
+#include "BenchRig.h"
+#include "CHexEdit.h"
+#include "CQuillonApp.h"
+#include "CRecvView.h"
+#include "FloodData.h"
+#include "HexText.h"
+#include "ProcessStats.h"
+#include "ThreadStats.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPaintEvent>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace quillon::bench {
+namespace {
+
+// Bytes due from the start of the stream up to the end of period k: the rate
+// need not divide into whole bytes a period (115200 baud is 115.2 bytes every
+// 10 ms), so the pieces differ by a byte and the total never drifts.
+std::size_t dueBy(const Pace& pace, long k) {
+    return static_cast<std::size_t>(static_cast<long long>(k) * pace.bytesPerSecond * pace.periodMs / 1000);
+}
+
+std::size_t totalBytes(const Pace& pace, int seconds) {
+    return dueBy(pace, static_cast<long>(seconds) * 1000 / pace.periodMs);
+}
+
+// The device: waits for the go byte, then writes one piece each period at
+// absolute deadlines, so that time spent writing never shifts the pace. Its
+// own process, so that its cost is not the program's.
+[[noreturn]] void pacedWriter(int master, int goPipe, const Pace& pace, bool binary, int seconds) {
+    char go = 0;
+    if (::read(goPipe, &go, 1) != 1) ::_exit(1);
+    FloodData data(binary);
+    timespec deadline{};
+    ::clock_gettime(CLOCK_MONOTONIC, &deadline);
+    const long periods = static_cast<long>(seconds) * 1000 / pace.periodMs;
+    for (long k = 0; k < periods; ++k) {
+        const std::string piece = data.next(dueBy(pace, k + 1) - dueBy(pace, k));
+        std::size_t done = 0;
+        while (done < piece.size()) {
+            const ssize_t r = ::write(master, piece.data() + done, piece.size() - done);
+            if (r > 0) done += static_cast<std::size_t>(r);
+            else if (!(r < 0 && errno == EINTR)) ::_exit(2);
+        }
+        deadline.tv_nsec += static_cast<long>(pace.periodMs) * 1'000'000;
+        while (deadline.tv_nsec >= 1'000'000'000) {
+            deadline.tv_nsec -= 1'000'000'000;
+            ++deadline.tv_sec;
+        }
+        while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
+        }
+    }
+    ::_exit(0);
+}
+
+// Counts paint events and the pixels they cover: the receive view's own
+// viewport, and every widget together.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(const QWidget* recvViewport) : m_recvViewport(recvViewport) {}
+    long long paints = 0, pixels = 0, recvPaints = 0, recvPixels = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            long long area = 0;
+            for (const QRect& r : static_cast<QPaintEvent*>(event)->region()) area += 1LL * r.width() * r.height();
+            ++paints;
+            pixels += area;
+            if (watched == m_recvViewport) {
+                ++recvPaints;
+                recvPixels += area;
+            }
+        }
+        return false;
+    }
+
+private:
+    const QWidget* m_recvViewport;
+};
+
+}  // namespace
+
+int paced(int argc, char** argv, Pace pace, bool binary, int seconds) {
+    PtyPort port;
+    int goPipe[2];
+    if (::pipe(goPipe) != 0) return 1;
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        ::close(goPipe[1]);
+        pacedWriter(port.master(), goPipe[0], pace, binary, seconds);
+    }
+    ::close(goPipe[0]);
+
+    CQuillonApp app(argc, argv);
+    PrintingPrompter prompter;
+    const auto dlg = openMainWindow(port);
+    if (!dlg) return 1;
+    const std::string filePath = (std::filesystem::temp_directory_path() /
+                                  ("quillon-bench-recv-" + std::to_string(::getpid()))).string();
+    if (dlg->m_fileRecv.open(filePath) != 0) return 1;
+    qobject_cast<QCheckBox*>(dlg->GetDlgItem(1059))->setChecked(true);
+    if (binary) qobject_cast<QCheckBox*>(dlg->GetDlgItem(1023))->click();
+    // As a user leaves it: the window active, the caret in the send area.
+    dlg->activateWindow();
+    dlg->m_editSend->setFocus();
+
+    const std::size_t total = totalBytes(pace, seconds);
+    std::uint64_t expectedHash = fnv1a({});
+    std::size_t expectedSize = 0;
+    {
+        FloodData data(binary);
+        const std::string all = data.next(total);
+        const std::string shown = binary ? toHexText(all) : all;
+        expectedHash = fnv1a(shown);
+        expectedSize = shown.size();
+    }
+    PaintCounter paints(dlg->m_editRecv->viewport());
+    app.installEventFilter(&paints);
+    pump(500);
+
+    const pid_t xServer = xServerPid();
+    const double xBefore = xServer > 0 ? processCpuSeconds(xServer) : -1;
+    const auto threadsBefore = threadUsage();
+    const Usage before = processUsage();
+    paints.paints = paints.pixels = paints.recvPaints = paints.recvPixels = 0;
+    const auto start = std::chrono::steady_clock::now();
+    if (::write(goPipe[1], "g", 1) != 1) return 1;
+    pump(seconds * 1000);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const Usage after = processUsage();
+    const auto threadsAfter = threadUsage();
+    const double xAfter = xServer > 0 ? processCpuSeconds(xServer) : -1;
+    const long long paintCount = paints.paints, paintPixels = paints.pixels;
+    const long long recvPaintCount = paints.recvPaints, recvPaintPixels = paints.recvPixels;
+
+    int status = 0;
+    ::waitpid(writer, &status, 0);
+    // The last pieces, their appends and file writes follow.
+    std::pair<std::uint64_t, std::size_t> got;
+    for (int i = 0; i < 250; ++i) {
+        pump(20);
+        got = fileContent(filePath);
+        if (static_cast<std::size_t>(dlg->m_nRecvCount.load()) >= total && got.second >= expectedSize) break;
+    }
+    dlg->m_fileRecv.close();
+    got = fileContent(filePath);
+    std::filesystem::remove(filePath);
+
+    const double cpu = after.cpuSeconds - before.cpuSeconds;
+    std::printf("paced %ld B/s in pieces every %d ms, %s display, platform %s, %.1f s, receive file on\n",
+                pace.bytesPerSecond, pace.periodMs, binary ? "hex" : "text",
+                qPrintable(QGuiApplication::platformName()), wall);
+    std::printf("  CPU %.3f s for the process: %.2f %% of one core\n", cpu, 100 * cpu / wall);
+    std::printf("  wake-ups (voluntary context switches, whole process): %.1f a second; involuntary %.1f a second\n",
+                static_cast<double>(after.voluntary - before.voluntary) / wall,
+                static_cast<double>(after.involuntary - before.involuntary) / wall);
+    printThreadUsage(threadsBefore, threadsAfter, wall);
+    if (xServer > 0)
+        std::printf("  X server (Xvfb, pid %d): %.2f %% of one core\n", xServer, 100 * (xAfter - xBefore) / wall);
+    else
+        std::printf("  X server: none found for DISPLAY\n");
+    std::printf("  paints: %.1f a second covering %.0f pixels a second; receive view %.1f a second, %.0f pixels a second\n",
+                static_cast<double>(paintCount) / wall, static_cast<double>(paintPixels) / wall,
+                static_cast<double>(recvPaintCount) / wall, static_cast<double>(recvPaintPixels) / wall);
+    const bool counted = static_cast<std::size_t>(dlg->m_nRecvCount.load()) == total;
+    const bool fileExact = got.first == expectedHash && got.second == expectedSize;
+    std::printf("  counter \"%s\" (%zu bytes written); receive file %zu bytes (expected %zu), content %s\n",
+                qPrintable(qobject_cast<QLineEdit*>(dlg->GetDlgItem(1053))->text()), total, got.second, expectedSize,
+                fileExact ? "identical" : "DIFFERENT");
+    return counted && fileExact && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
+}
+
+}  // namespace quillon::bench
