@@ -1,8 +1,13 @@
+#include "CRecvView.h"
 #include "MainWindowTestSupport.h"
 #include "SerialDevice.h"
 #include "WaitFor.h"
 
 #include <QTest>
+
+#include <chrono>
+#include <memory>
+#include <thread>
 
 namespace quillon::test {
 namespace {
@@ -78,6 +83,31 @@ TEST_F(PortGroupTest, OpensAndClosesThePort) {
     clickOpen();
     expectOpen();
     EXPECT_TRUE(prompter.messages.empty());
+}
+
+TEST_F(PortGroupTest, ReopensAtOnceWhileTheReceiveWorkerStillHoldsTheLastOpening) {
+    clickOpen();
+    expectOpen();
+    // The receive worker counts a read, then waits for this thread to show
+    // it: until this thread runs its events, the worker holds the opening.
+    ASSERT_TRUE(tree.writeToPeer("ttyV0", "o"));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (dlg->m_nRecvCount.load() == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    ASSERT_EQ(dlg->m_nRecvCount.load(), 1);
+    const std::weak_ptr<SerialDevice> first = dlg->m_hComm.load();
+
+    // Closed and opened with no events run in between, as a quick double
+    // click is handled.
+    button(1000)->click();
+    button(1000)->click();
+    EXPECT_FALSE(first.expired()) << "the worker still holds the first opening";
+    EXPECT_TRUE(prompter.messages.empty());
+    expectOpen();
+
+    EXPECT_TRUE(waitFor([&] { return first.expired(); }));
+    EXPECT_FALSE(portFree()) << "the first opening, let go, leaves the port to the second";
+    ASSERT_TRUE(tree.writeToPeer("ttyV0", "new"));
+    EXPECT_TRUE(waitFor([&] { return dlg->m_editRecv->toPlainText() == QStringLiteral("onew"); }));
 }
 
 TEST_F(PortGroupTest, ClosingTheWindowWithThePortOpenReleasesIt) {
