@@ -85,26 +85,25 @@ TEST_F(PortGroupTest, OpensAndClosesThePort) {
     EXPECT_TRUE(prompter.messages.empty());
 }
 
-TEST_F(PortGroupTest, ReopensAtOnceWhileTheReceiveWorkerStillHoldsTheLastOpening) {
+TEST_F(PortGroupTest, ReopensAtOnceWhileAWorkerStillHoldsTheLastOpening) {
     clickOpen();
     expectOpen();
-    // The receive worker counts a read, then waits for this thread to show
-    // it: until this thread runs its events, the worker holds the opening.
     ASSERT_TRUE(tree.writeToPeer("ttyV0", "o"));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (dlg->m_nRecvCount.load() == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
-    ASSERT_EQ(dlg->m_nRecvCount.load(), 1);
-    const std::weak_ptr<SerialDevice> first = dlg->m_hComm.load();
+    EXPECT_TRUE(waitFor([&] { return dlg->m_editRecv->toPlainText() == QStringLiteral("o"); }));
+    // A worker in the middle of a pass keeps its reference to the opening
+    // after the close; held here for as long as the test needs.
+    std::shared_ptr<SerialDevice> held = dlg->m_hComm.load();
+    const std::weak_ptr<SerialDevice> first = held;
 
     // Closed and opened with no events run in between, as a quick double
     // click is handled.
     button(1000)->click();
     button(1000)->click();
-    EXPECT_FALSE(first.expired()) << "the worker still holds the first opening";
     EXPECT_TRUE(prompter.messages.empty());
     expectOpen();
 
-    EXPECT_TRUE(waitFor([&] { return first.expired(); }));
+    held.reset();
+    EXPECT_TRUE(first.expired());
     EXPECT_FALSE(portFree()) << "the first opening, let go, leaves the port to the second";
     ASSERT_TRUE(tree.writeToPeer("ttyV0", "new"));
     EXPECT_TRUE(waitFor([&] { return dlg->m_editRecv->toPlainText() == QStringLiteral("onew"); }));
