@@ -103,7 +103,9 @@ TEST_F(PortGroupTest, ReopensAtOnceWhileAWorkerStillHoldsTheLastOpening) {
     expectOpen();
 
     held.reset();
-    EXPECT_TRUE(first.expired());
+    // The receive worker may still be finishing the pass that began before
+    // the close; it lets go of the first opening when that pass ends.
+    EXPECT_TRUE(waitFor([&] { return first.expired(); }));
     EXPECT_FALSE(portFree()) << "the first opening, let go, leaves the port to the second";
     ASSERT_TRUE(tree.writeToPeer("ttyV0", "new"));
     EXPECT_TRUE(waitFor([&] { return dlg->m_editRecv->toPlainText() == QStringLiteral("onew"); }));
