@@ -7,11 +7,13 @@
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_datapath paced 115200|1M text|hex [seconds]
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_datapath idle [seconds] [nocaret]
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_datapath latency [sends]
+//   QT_QPA_PLATFORM=offscreen build/bench/bench_datapath endurance [seconds] [atonce]
 //   xvfb-run -a build/bench/bench_datapath flood text      (and so on)
 #include "BenchRig.h"
 #include "CHexEdit.h"
 #include "CQuillonApp.h"
 #include "CRecvView.h"
+#include "Endurance.h"
 #include "FloodData.h"
 #include "HexText.h"
 #include "Paced.h"
@@ -50,7 +52,7 @@ constexpr std::size_t kFloodBytes = std::size_t(10) << 20;
 void usage() {
     std::fprintf(stderr,
                  "usage: bench_datapath flood text|hex | paced 115200|1M text|hex [seconds] | idle [seconds] [nocaret]"
-                 " | latency [sends]\n");
+                 " | latency [sends] | endurance [seconds] [atonce]\n");
 }
 
 // The device: waits for the go byte, then writes the whole flood to the
@@ -290,6 +292,9 @@ int main(int argc, char** argv) {
     if (mode == "idle")
         return idle(argc, argv, argc >= 3 ? std::atoi(argv[2]) : 30, !(argc >= 4 && std::strcmp(argv[3], "nocaret") == 0));
     if (mode == "latency") return latency(argc, argv, argc >= 3 ? std::atoi(argv[2]) : 200);
+    if (mode == "endurance")
+        return endurance(argc, argv, argc >= 3 ? std::atoi(argv[2]) : 600,
+                         argc >= 4 && std::strcmp(argv[3], "atonce") == 0);
     usage();
     return 2;
 }

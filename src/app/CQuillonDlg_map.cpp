@@ -39,6 +39,10 @@ void CQuillonDlg::ConnectMessageMap() {
         {IDC_LINK_RESET_ALL, &CQuillonDlg::OnNMClickResetAllCounts},
         {IDC_LINK_CLEAR_RECV, &CQuillonDlg::OnNMClickClearRecv},
         {IDC_LINK_CLEAR_SEND, &CQuillonDlg::OnNMClickClearSend},
+        {IDC_LINK_OPEN_SEND_FILE, &CQuillonDlg::OnNMClickOpenSendFile},
+        {IDC_LINK_OPEN_SEND_FOLDER, &CQuillonDlg::OnNMClickOpenSendFolder},
+        {IDC_LINK_OPEN_RECV_FILE, &CQuillonDlg::OnNMClickOpenRecvFile},
+        {IDC_LINK_OPEN_RECV_FOLDER, &CQuillonDlg::OnNMClickOpenRecvFolder},
     };
     for (const auto& [id, handler] : links)
         connect(qobject_cast<QLabel*>(GetDlgItem(id)), &QLabel::linkActivated, this, handler);
@@ -51,14 +55,6 @@ void CQuillonDlg::ConnectMessageMap() {
     connect(m_editLoopTime, &QLineEdit::textChanged, this, &CQuillonDlg::OnEnChangeLoopTime);
     connect(m_chkSendFile, &QCheckBox::clicked, this, &CQuillonDlg::OnBnClickedSendFile);
     connect(m_chkRecvFile, &QCheckBox::clicked, this, &CQuillonDlg::OnBnClickedRecvFile);
-    const std::pair<int, void (CQuillonDlg::*)()> fileLinks[] = {
-        {IDC_LINK_OPEN_SEND_FILE, &CQuillonDlg::OnNMClickOpenSendFile},
-        {IDC_LINK_OPEN_SEND_FOLDER, &CQuillonDlg::OnNMClickOpenSendFolder},
-        {IDC_LINK_OPEN_RECV_FILE, &CQuillonDlg::OnNMClickOpenRecvFile},
-        {IDC_LINK_OPEN_RECV_FOLDER, &CQuillonDlg::OnNMClickOpenRecvFolder},
-    };
-    for (const auto& [id, handler] : fileLinks)
-        connect(qobject_cast<QLabel*>(GetDlgItem(id)), &QLabel::linkActivated, this, handler);
     // The send area's own change notification: not raised when a file is
     // loaded or the text is converted between text and hex input.
     connect(m_editSend, &CHexEdit::changed, this, &CQuillonDlg::OnEnChangeSend);

@@ -2,8 +2,9 @@
 // The link's "handle": the open device, or none while the port is closed.
 // Readers take a reference for the length of one pass; the window thread
 // swaps it. A device taken out of the slot is marked closing so that a worker
-// still inside a call on it returns promptly; its descriptor closes when that
-// worker drops its reference.
+// still inside a call on it returns promptly and the port is free for the
+// next opening at once; its descriptor closes when that worker drops its
+// reference.
 #include "SerialDevice.h"
 
 #include <memory>

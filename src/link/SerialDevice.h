@@ -9,7 +9,11 @@
 // descriptor or one whose number was reused. markClosing() wakes every waiter
 // and makes a write or drain in progress return ECANCELED; after it, every
 // call that would touch the line is refused with ECANCELED, so nothing is read
-// or written once the port is closed as far as the user can tell. Settings
+// or written once the port is closed as far as the user can tell. It also
+// lets the port go (the claims of openSerialDevice() are dropped and output
+// not yet sent is discarded), so the port can be opened again at once while
+// a worker still holds this device; nothing this device does afterwards
+// reaches the tty, which may by then belong to the next opening. Settings
 // changes (applySettings, setParityAfterDrain) are serialised against each
 // other, so neither undoes half of the other.
 //
@@ -81,7 +85,7 @@ public:
 // (ENOENT missing, EBUSY held by another opener, EACCES, ENOTTY not a terminal).
 // UUCP lock files are honoured and ours is written in `lockFolder`
 // (systemLockFolder() for the program; see UucpLock.h); the device removes it
-// when it closes.
+// when it is marked closing.
 std::shared_ptr<SerialDevice> openSerialDevice(const std::string& path, const std::string& lockFolder, int& error);
 
 }  // namespace quillon

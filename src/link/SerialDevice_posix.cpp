@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <poll.h>
+#include <shared_mutex>
 #include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -51,23 +52,16 @@ public:
         : m_fd(fd), m_closingFd(closingFd), m_pseudoTerminal(pseudoTerminal), m_lock(std::move(lock)) {}
 
     ~PosixSerialDevice() override {
-        // A tty's close waits until pending output has drained (up to the
-        // driver's closing_wait, 30 s by default), and whichever thread lets go
-        // last would block in it. The port is closed as far as the user is
-        // concerned, so what has not left yet is discarded instead.
-        ::ioctl(m_fd, TCFLSH, TCOFLUSH);
-        // A pseudo-terminal slave keeps its state while the master is open, so
-        // without this the next opener who is not root would get EBUSY.
-        ::ioctl(m_fd, TIOCNXCL);
-        m_lock.release();
+        // A device dropped without being marked (a refused opening) lets the
+        // port go the same way.
+        markClosing();
         ::close(m_fd);
         ::close(m_closingFd);
     }
 
     int applySettings(const LineSettings& settings) override {
-        if (closing()) return ECANCELED;
         std::lock_guard lock(m_settingsMutex);
-        return noteHangUp(writeLineSettings(m_fd, settings, m_pseudoTerminal));
+        return touchTty([&] { return noteHangUp(writeLineSettings(m_fd, settings, m_pseudoTerminal)); });
     }
 
     int readSettings(LineSettings& settings) override {
@@ -78,8 +72,7 @@ public:
     int setParityAfterDrain(std::uint8_t parity) override {
         if (int e = drain()) return e;
         std::lock_guard lock(m_settingsMutex);
-        if (closing()) return ECANCELED;
-        return noteHangUp(writeParity(m_fd, parity, m_pseudoTerminal));
+        return touchTty([&] { return noteHangUp(writeParity(m_fd, parity, m_pseudoTerminal)); });
     }
 
     int queued(int& count) override {
@@ -89,6 +82,7 @@ public:
     }
 
     ssize_t readQueued(void* buffer, std::size_t n) override {
+        std::shared_lock lock(m_ttyMutex);
         if (closing()) return -ECANCELED;
         for (;;) {
             const ssize_t r = ::read(m_fd, buffer, n);
@@ -103,8 +97,12 @@ public:
         written = 0;
         const auto* bytes = static_cast<const unsigned char*>(buffer);
         while (written < n) {
-            if (closing()) return ECANCELED;
-            const ssize_t r = ::write(m_fd, bytes + written, n - written);
+            ssize_t r;
+            {
+                std::shared_lock lock(m_ttyMutex);
+                if (closing()) return ECANCELED;
+                r = ::write(m_fd, bytes + written, n - written);
+            }
             if (r > 0) {
                 written += static_cast<std::size_t>(r);
                 continue;
@@ -142,11 +140,12 @@ public:
     }
 
     int purgeInput() override {
-        if (closing()) return ECANCELED;
-        while (::tcflush(m_fd, TCIFLUSH) != 0) {
-            if (errno != EINTR) return noteHangUp(errno);
-        }
-        return 0;
+        return touchTty([&] {
+            while (::tcflush(m_fd, TCIFLUSH) != 0) {
+                if (errno != EINTR) return noteHangUp(errno);
+            }
+            return 0;
+        });
     }
 
     bool waitReadable(int timeoutMs) override {
@@ -158,10 +157,31 @@ public:
     }
 
     void markClosing() override {
-        if (m_closing.exchange(true)) return;
+        {
+            // Waits for a call that is changing the tty; none starts after.
+            std::unique_lock lock(m_ttyMutex);
+            if (m_closing.exchange(true)) return;
+        }
         const std::uint64_t one = 1;
         while (::write(m_closingFd, &one, sizeof one) < 0 && errno == EINTR) {
         }
+        // The port is let go now rather than when the last user drops the
+        // device, so that it can be opened again at once: a worker may hold
+        // this opening for a while yet (waiting for the window thread, say),
+        // and until then the flock, the lock file and the exclusive flag
+        // would refuse the next opening with EBUSY. Nothing of this opening
+        // touches the tty any more, so these are the last changes it makes;
+        // once the next opening has the tty, they would hit its session.
+        // A tty's close waits until pending output has drained (up to the
+        // driver's closing_wait, 30 s by default), and whichever thread lets
+        // go last would block in it. The port is closed as far as the user is
+        // concerned, so what has not left yet is discarded instead.
+        ::ioctl(m_fd, TCFLSH, TCOFLUSH);
+        // A pseudo-terminal slave keeps its state while the master is open, so
+        // without this the next opener who is not root would get EBUSY.
+        ::ioctl(m_fd, TIOCNXCL);
+        ::flock(m_fd, LOCK_UN);
+        m_lock.release();
     }
 
     bool closing() const override {
@@ -169,6 +189,15 @@ public:
     }
 
 private:
+    // Runs a call that changes the tty (its queues or settings) while this
+    // opening still owns it: ECANCELED once markClosing() has begun.
+    template <class Call>
+    int touchTty(Call&& call) {
+        std::shared_lock lock(m_ttyMutex);
+        if (closing()) return ECANCELED;
+        return call();
+    }
+
     int ioctlRetry(unsigned long request, int* arg) const {
         int r;
         while ((r = ::ioctl(m_fd, request, arg)) < 0 && errno == EINTR) {
@@ -223,6 +252,11 @@ private:
     std::atomic<bool> m_closing{false};
     std::atomic<bool> m_hungUp{false};
     std::mutex m_settingsMutex;
+    // Held shared by every call that changes the tty through m_fd (read,
+    // write, flush, settings) and exclusively by markClosing(): once that
+    // has set m_closing, no such call is in progress or can begin. Calls
+    // that only look (poll, FIONREAD, TIOCOUTQ, tcdrain's wait) go without.
+    std::shared_mutex m_ttyMutex;
 };
 
 int refuse(int fd, UucpLock& lock, int error) {

@@ -1,8 +1,13 @@
+#include "CRecvView.h"
 #include "MainWindowTestSupport.h"
 #include "SerialDevice.h"
 #include "WaitFor.h"
 
 #include <QTest>
+
+#include <chrono>
+#include <memory>
+#include <thread>
 
 namespace quillon::test {
 namespace {
@@ -78,6 +83,32 @@ TEST_F(PortGroupTest, OpensAndClosesThePort) {
     clickOpen();
     expectOpen();
     EXPECT_TRUE(prompter.messages.empty());
+}
+
+TEST_F(PortGroupTest, ReopensAtOnceWhileAWorkerStillHoldsTheLastOpening) {
+    clickOpen();
+    expectOpen();
+    ASSERT_TRUE(tree.writeToPeer("ttyV0", "o"));
+    EXPECT_TRUE(waitFor([&] { return dlg->m_editRecv->toPlainText() == QStringLiteral("o"); }));
+    // A worker in the middle of a pass keeps its reference to the opening
+    // after the close; held here for as long as the test needs.
+    std::shared_ptr<SerialDevice> held = dlg->m_hComm.load();
+    const std::weak_ptr<SerialDevice> first = held;
+
+    // Closed and opened with no events run in between, as a quick double
+    // click is handled.
+    button(1000)->click();
+    button(1000)->click();
+    EXPECT_TRUE(prompter.messages.empty());
+    expectOpen();
+
+    held.reset();
+    // The receive worker may still be finishing the pass that began before
+    // the close; it lets go of the first opening when that pass ends.
+    EXPECT_TRUE(waitFor([&] { return first.expired(); }));
+    EXPECT_FALSE(portFree()) << "the first opening, let go, leaves the port to the second";
+    ASSERT_TRUE(tree.writeToPeer("ttyV0", "new"));
+    EXPECT_TRUE(waitFor([&] { return dlg->m_editRecv->toPlainText() == QStringLiteral("onew"); }));
 }
 
 TEST_F(PortGroupTest, ClosingTheWindowWithThePortOpenReleasesIt) {

@@ -1,17 +1,24 @@
 // Closing the port while another thread is inside a call on it: the call
 // returns (ECANCELED or false), the descriptor stays open until that thread
-// lets go, so no descriptor opened meanwhile can receive its traffic.
+// lets go, so no descriptor opened meanwhile can receive its traffic; and
+// the port is free for the next opening at once, which the first one, let go
+// later, leaves alone.
 #include "OpenDescriptors.h"
 #include "PortSlot.h"
 #include "PtyPair.h"
 #include "SerialDevice.h"
+#include "UucpLock.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
 #include <future>
 #include <poll.h>
 #include <string>
+#include <sys/ioctl.h>
 #include <thread>
 #include <unistd.h>
 
@@ -129,6 +136,45 @@ INSTANTIATE_TEST_SUITE_P(Calls, CloseWhileBusy,
                                            BusyCall{"queued", queuedLoop, untilStarted, true},
                                            BusyCall{"waitReadable", blockedWait, untilStarted, false}),
                          [](const auto& test) { return std::string(test.param.name); });
+
+// Whether the kernel refuses other openers of the tty (its exclusive flag).
+bool exclusiveFlagSet(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno == EBUSY;  // only root gets past the flag
+    int flag = 0;
+    const bool read = ::ioctl(fd, TIOCGEXCL, &flag) == 0;
+    ::close(fd);
+    return read && flag != 0;
+}
+
+// Closing and opening again at once, as a quick double click on the open
+// button does, while a worker still holds the first opening.
+TEST(ReopenAtOnce, TheNextOpeningOwnsThePortWhileAndAfterTheLastOneIsLetGo) {
+    PtyPair pty;
+    int error = 0;
+    PortSlot slot;
+    slot.store(openSerialDevice(pty.slavePath(), pty.lockFolder(), error));
+    ASSERT_TRUE(slot.valid()) << "errno " << error;
+    auto held = slot.load();  // a worker's pass
+    slot.close();
+
+    const auto next = openSerialDevice(pty.slavePath(), pty.lockFolder(), error);
+    ASSERT_NE(next, nullptr) << "errno " << error;
+    pty.send("new");
+    ASSERT_TRUE(next->waitReadable(kGuardMs));
+    char buf[8];
+    EXPECT_EQ(held->readQueued(buf, sizeof buf), -ECANCELED) << "the first opening takes nothing of the next one's";
+
+    held.reset();  // the worker lets go: the first opening's descriptor closes
+    EXPECT_EQ(test::descriptorsOpenOn(pty.slavePath()).size(), 1u) << "only the next opening's is left";
+    EXPECT_TRUE(exclusiveFlagSet(pty.slavePath())) << "the next opening's exclusive flag stays";
+    EXPECT_TRUE(std::filesystem::exists(pty.lockFolder() + "/" + uucpLockName(pty.slavePath())))
+        << "and so does its lock file";
+    int third = 0;
+    EXPECT_EQ(openSerialDevice(pty.slavePath(), pty.lockFolder(), third), nullptr);
+    EXPECT_EQ(third, EBUSY);
+    EXPECT_EQ(next->readQueued(buf, sizeof buf), 3) << "what arrived for the next opening is still there";
+}
 
 }  // namespace
 }  // namespace quillon
