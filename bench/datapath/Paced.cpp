@@ -158,12 +158,17 @@ int paced(int argc, char** argv, Pace pace, bool binary, int seconds) {
     // device writes its last pieces: a worker may wait for it.
     int status = 0;
     while (::waitpid(writer, &status, WNOHANG) == 0) pump(20);
-    // The last pieces, their appends and file writes follow.
+    // The last pieces, their appends and file writes follow, and the counter
+    // field, which shows the total once the line is quiet.
+    QLineEdit* counterField = qobject_cast<QLineEdit*>(dlg->GetDlgItem(1053));
+    const QString counterExpected = QStringLiteral("接收：%1").arg(total);
     std::pair<std::uint64_t, std::size_t> got;
     for (int i = 0; i < 250; ++i) {
         pump(20);
         got = fileContent(filePath);
-        if (static_cast<std::size_t>(dlg->m_nRecvCount.load()) >= total && got.second >= expectedSize) break;
+        if (static_cast<std::size_t>(dlg->m_nRecvCount.load()) >= total && got.second >= expectedSize &&
+            counterField->text() == counterExpected)
+            break;
     }
     dlg->m_fileRecv.close();
     got = fileContent(filePath);
@@ -190,10 +195,11 @@ int paced(int argc, char** argv, Pace pace, bool binary, int seconds) {
         std::printf(" %s %.1f %.0f;", name.c_str(), static_cast<double>(figures.first) / wall,
                     static_cast<double>(figures.second) / wall);
     std::printf("\n");
-    const bool counted = static_cast<std::size_t>(dlg->m_nRecvCount.load()) == total;
+    const bool counted =
+        static_cast<std::size_t>(dlg->m_nRecvCount.load()) == total && counterField->text() == counterExpected;
     const bool fileExact = got.first == expectedHash && got.second == expectedSize;
     std::printf("  counter \"%s\" (%zu bytes written); receive file %zu bytes (expected %zu), content %s\n",
-                qPrintable(qobject_cast<QLineEdit*>(dlg->GetDlgItem(1053))->text()), total, got.second, expectedSize,
+                qPrintable(counterField->text()), total, got.second, expectedSize,
                 fileExact ? "identical" : "DIFFERENT");
     return counted && fileExact && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
 }

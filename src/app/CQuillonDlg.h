@@ -161,7 +161,7 @@ private:
     void ShowRecvCount();
     void ShowSendCount();
     // The workers' appends since the last show, and the receive counter.
-    void ShowRecv(const RecvBatch& batch);
+    void ShowRecv(const RecvBatch& batch, bool withCount);
     SendChecks ReadSendChecks();
     SendPayload TakePayload();
     void SetSendButtonEnabled(bool enabled);

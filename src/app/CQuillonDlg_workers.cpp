@@ -37,8 +37,8 @@ void CQuillonDlg::ShowSendCount() {
     m_editSendCount->setText(QStringLiteral("发送：%1").arg(m_nSendCount.load()));
 }
 
-void CQuillonDlg::ShowRecv(const RecvBatch& batch) {
-    ShowRecvCount();
+void CQuillonDlg::ShowRecv(const RecvBatch& batch, bool withCount) {
+    if (withCount) ShowRecvCount();
     if (batch.isEmpty()) return;
     // One append for all the reads behind the batch, leaving the area as
     // appending them one by one would have.

@@ -55,7 +55,7 @@ void WindowRequests::appendRecv(std::string_view cp936Bytes, RecvAppend how) {
     const QString text = recvAreaText(cp936Bytes);
     std::unique_lock lock(m_recvMutex);
     if (m_recvQueued.length() >= kMaxQueuedText) {
-        const bool post = claimRecvShow();
+        const bool post = claimRecvShow(false);
         lock.unlock();
         if (post) postRecvShow();
         lock.lock();
@@ -65,18 +65,19 @@ void WindowRequests::appendRecv(std::string_view cp936Bytes, RecvAppend how) {
     m_recvQueued.add(text, how);
 }
 
-void WindowRequests::showRecv() {
+void WindowRequests::showRecv(bool withCount) {
     bool post = false;
     {
         std::lock_guard lock(m_recvMutex);
-        post = claimRecvShow();
+        post = claimRecvShow(withCount);
     }
     // Posted with the lock released: the window thread, woken by the post,
     // takes the lock first thing.
     if (post) postRecvShow();
 }
 
-bool WindowRequests::claimRecvShow() {
+bool WindowRequests::claimRecvShow(bool withCount) {
+    m_recvCountWanted = m_recvCountWanted || withCount;
     if (m_recvShowQueued) return false;
     m_recvShowQueued = true;
     return true;
@@ -85,15 +86,17 @@ bool WindowRequests::claimRecvShow() {
 void WindowRequests::postRecvShow() {
     m_calls.post([this] {
         RecvBatch batch;
+        bool withCount = false;
         {
             // Taken before the count is read: an addition after this point
             // comes with a show of its own.
             std::lock_guard lock(m_recvMutex);
             batch = std::exchange(m_recvQueued, RecvBatch{});
+            withCount = std::exchange(m_recvCountWanted, false);
             m_recvShowQueued = false;
         }
         m_recvTaken.notify_all();
-        m_dlg.ShowRecv(batch);
+        m_dlg.ShowRecv(batch, withCount);
     });
 }
 

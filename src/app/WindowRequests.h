@@ -42,7 +42,7 @@ public:
 
     void showSendCount() override;
     void appendRecv(std::string_view cp936Bytes, RecvAppend how) override;
-    void showRecv() override;
+    void showRecv(bool withCount) override;
     SendChecks readSendChecks() override;
     SendPayload takePayload() override;
     void setSendButtonEnabled(bool enabled) override;
@@ -54,7 +54,7 @@ private:
     WindowCalls m_calls;
     // Whether the caller is to queue the request that shows the receive
     // area's batch (none is queued yet); m_recvMutex held.
-    bool claimRecvShow();
+    bool claimRecvShow(bool withCount);
     void postRecvShow();
 
     std::atomic<bool> m_sendCountQueued{false};
@@ -63,6 +63,7 @@ private:
     std::condition_variable m_recvTaken;
     RecvBatch m_recvQueued;
     bool m_recvShowQueued = false;
+    bool m_recvCountWanted = false;  // a show queued asks for the counter
     bool m_refused = false;
     // The send worker's: the payload read together with the checks, and the
     // send area's version it was read at (see takePayload()).

@@ -41,7 +41,8 @@ CRecvView::CRecvView(QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBar(new RecvScrollBar);
+    m_scrollBar = new RecvScrollBar;
+    setVerticalScrollBar(m_scrollBar);
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     QFont f = font();
@@ -131,8 +132,10 @@ void CRecvView::appendText(const QString& text)
     // As the platform's edit control did for every append, the view goes to
     // the end.
     m_appending = true;
+    m_scrollBar->setStreaming(true);
     updateScrollBar();
     scrollToEnd();
+    m_scrollBar->setStreaming(false);
     m_appending = false;
     if (dropped) {
         viewport()->update();

@@ -104,6 +104,7 @@ private:
     };
     const Glyph& glyphOf(char16_t unit, int cells);
 
+    class RecvScrollBar* m_scrollBar = nullptr;   // the vertical one, owned by the area
     RecvBuffer m_buffer;
     CellWidths m_widths;
     RecvWrap m_wrap;

@@ -1,15 +1,36 @@
 #include "RecvScrollBar.h"
 
+#include <QHoverEvent>
 #include <QMetaObject>
+#include <QMouseEvent>
 #include <QPaintEvent>
+#include <QImage>
+#include <QPainter>
 #include <QRegion>
-
-#include <algorithm>
-#include <cstdlib>
 #include <QStyle>
 #include <QStyleOptionSlider>
 
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+
 namespace quillon {
+
+RecvScrollBar::RecvScrollBar() : QScrollBar(Qt::Vertical) {
+    setAttribute(Qt::WA_OpaquePaintEvent, !transient());
+    m_settle.setSingleShot(true);
+    connect(&m_settle, &QTimer::timeout, this, &RecvScrollBar::updateChanged);
+}
+
+bool RecvScrollBar::transient() const {
+    return style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, this);
+}
+
+QStyle::SubControl RecvScrollBar::partAt(const QPoint& pos) const {
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    return style()->hitTestComplexControl(QStyle::CC_ScrollBar, &option, pos, this);
+}
 
 RecvScrollBar::Look RecvScrollBar::look() const {
     QStyleOptionSlider option;
@@ -27,11 +48,11 @@ RecvScrollBar::Look RecvScrollBar::look() const {
 }
 
 void RecvScrollBar::sliderChange(SliderChange change) {
-    if (!m_known || change == SliderOrientationChange ||
-        style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, this)) {
+    if (!m_known || change == SliderOrientationChange || transient()) {
         QScrollBar::sliderChange(change);
         return;
     }
+    if (!m_streaming) m_onlyStreamed = false;
     // Looked at once the changes in hand are made: an append changes the
     // range and then the value, and only where they leave the thumb counts.
     if (m_updateQueued) return;
@@ -42,6 +63,12 @@ void RecvScrollBar::sliderChange(SliderChange change) {
 void RecvScrollBar::updateChanged() {
     m_updateQueued = false;
     if (!m_known) return;
+    const bool streamed = std::exchange(m_onlyStreamed, true);
+    if (streamed && m_sinceRepaint.isValid() && m_sinceRepaint.elapsed() < kStreamRepaintMs) {
+        if (!m_settle.isActive()) m_settle.start(static_cast<int>(kSettleMs - m_sinceRepaint.elapsed()));
+        return;
+    }
+    m_settle.stop();
     const Look now = look();
     // Styles draw a part's outline a pixel or so beyond its rectangle.
     const auto withEdges = [this](const QRect& part) { return part.adjusted(-kEdge, -kEdge, kEdge, kEdge) & rect(); };
@@ -51,7 +78,10 @@ void RecvScrollBar::updateChanged() {
     if (now.atMinimum != m_painted.atMinimum) changed += withEdges(now.subLine);
     if (now.atMaximum != m_painted.atMaximum) changed += withEdges(now.addLine);
     m_painted = now;
-    if (!changed.isEmpty()) update(changed);
+    if (!changed.isEmpty()) {
+        update(changed);
+        m_sinceRepaint.start();
+    }
 }
 
 QRegion RecvScrollBar::thumbChange(const QRect& was, const QRect& now) const {
@@ -77,10 +107,42 @@ QRegion RecvScrollBar::thumbChange(const QRect& was, const QRect& now) const {
 }
 
 void RecvScrollBar::paintEvent(QPaintEvent* event) {
-    QScrollBar::paintEvent(event);
+    if (transient()) {
+        QScrollBar::paintEvent(event);
+    } else {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        option.subControls = QStyle::SC_All;
+        if (m_pressed != QStyle::SC_None) {
+            option.activeSubControls = m_pressed;
+            if (!m_pointerOutside) option.state |= QStyle::State_Sunken;
+        } else {
+            option.activeSubControls = m_hovered;
+        }
+        // Each band is drawn into an image of its own height, which bounds
+        // every fill whatever clip the style sets, then copied in.
+        QPainter painter(this);
+        const QRegion region = event->region();
+        const QRect bounds = region.boundingRect();
+        const QBrush background = palette().brush(QPalette::Window);
+        const qreal ratio = devicePixelRatioF();
+        for (int top = bounds.top(); top <= bounds.bottom(); top += kBand) {
+            const QRect band = QRect(0, top, width(), kBand) & rect();
+            if (!region.intersects(band)) continue;
+            QImage image(band.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            QPainter bandPainter(&image);
+            bandPainter.translate(0, -top);
+            bandPainter.fillRect(band, background);
+            style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &bandPainter, this);
+            bandPainter.end();
+            painter.drawImage(band.topLeft(), image);
+        }
+    }
     // Whatever was asked for before, the bar now shows this look wherever it
-    // was painted; a change not yet looked at is compared with it.
-    if (!m_updateQueued) {
+    // was painted; a change not yet looked at, or held back, is compared with
+    // it.
+    if (!m_updateQueued && !m_settle.isActive()) {
         m_painted = look();
         m_known = true;
     }
@@ -93,7 +155,73 @@ void RecvScrollBar::resizeEvent(QResizeEvent* event) {
 
 void RecvScrollBar::changeEvent(QEvent* event) {
     m_known = false;
+    if (event->type() == QEvent::StyleChange) setAttribute(Qt::WA_OpaquePaintEvent, !transient());
     QScrollBar::changeEvent(event);
+}
+
+// The handlers below keep the part pressed and the part hovered as the
+// toolkit's bar decides them, set before it repaints for them.
+
+bool RecvScrollBar::event(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::HoverEnter:
+    case QEvent::HoverMove:
+        m_hovered = partAt(static_cast<QHoverEvent*>(event)->position().toPoint());
+        break;
+    case QEvent::HoverLeave:
+        m_hovered = QStyle::SC_None;
+        break;
+    default:
+        break;
+    }
+    return QScrollBar::event(event);
+}
+
+void RecvScrollBar::mousePressEvent(QMouseEvent* event) {
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    const bool middleJumps =
+        style()->styleHint(QStyle::SH_ScrollBar_MiddleClickAbsolutePosition, &option, this) != 0;
+    // A press on a bar without range, or with another button held, or with
+    // a button the bar does not take, presses nothing.
+    const bool takes = maximum() != minimum() && !(event->buttons() & ~event->button()) &&
+                       (event->button() == Qt::LeftButton || (event->button() == Qt::MiddleButton && middleJumps));
+    if (takes) {
+        m_pressed = partAt(event->position().toPoint());
+        m_pointerOutside = false;
+    }
+    QScrollBar::mousePressEvent(event);
+    // A press on the groove that jumps there drags the thumb.
+    if (takes && isSliderDown() && m_pressed != QStyle::SC_ScrollBarSlider) {
+        m_pressed = QStyle::SC_ScrollBarSlider;
+        update();
+    }
+}
+
+void RecvScrollBar::mouseReleaseEvent(QMouseEvent* event) {
+    if (m_pressed != QStyle::SC_None && !(event->buttons() & ~event->button())) {
+        m_pressed = QStyle::SC_None;
+        m_pointerOutside = false;
+    }
+    QScrollBar::mouseReleaseEvent(event);
+}
+
+void RecvScrollBar::mouseMoveEvent(QMouseEvent* event) {
+    if (m_pressed != QStyle::SC_None && m_pressed != QStyle::SC_ScrollBarSlider) {
+        // Off the pressed arrow or page, it no longer shows sunken.
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        const QRect part = style()->subControlRect(QStyle::CC_ScrollBar, &option, m_pressed, this);
+        m_pointerOutside = !part.contains(event->position().toPoint());
+    }
+    QScrollBar::mouseMoveEvent(event);
+}
+
+void RecvScrollBar::hideEvent(QHideEvent* event) {
+    // The toolkit's bar lets go of a pressed part when hidden.
+    m_pressed = QStyle::SC_None;
+    m_pointerOutside = false;
+    QScrollBar::hideEvent(event);
 }
 
 }  // namespace quillon

@@ -11,24 +11,60 @@
 // the bar reaches or leaves that end, nothing when the thumb ends where it
 // was painted, and the whole bar when its look can change otherwise (a new
 // size or style, a style whose bars fade in and out).
+//
+// It also paints itself in bands of at most kBand rows. A style draws the
+// groove's outline over the bar's whole height whatever the part to repaint
+// (and may set its own clip), and the raster engine hands any fill or line
+// taller than about 96 rows to its helper threads, waking two of them for
+// every repaint, however small. Drawn into an image a band high, every fill
+// is short enough to stay on the window thread. Each band is filled with the
+// window's background first, so its parents, which would otherwise paint
+// what shows through a style's bar, need not repaint under it. Where a style's bars fade in and out, the toolkit's own
+// painting stands.
+//
+// While text streams in, the thumb moves a pixel at a time, and the bar would
+// repaint for it with nearly every frame, costing more than the new text. A
+// change made while setStreaming(true) is on is therefore repainted at most
+// every kStreamRepaintMs while such changes keep coming; the last one is
+// painted kSettleMs after the one before at the latest. Any other change (the
+// user dragging the thumb, a new size) is repainted with the next frame.
+#include <QElapsedTimer>
 #include <QRect>
 #include <QRegion>
 #include <QScrollBar>
+#include <QStyle>
+#include <QTimer>
 
 namespace quillon {
 
 class RecvScrollBar : public QScrollBar {
 public:
-    using QScrollBar::QScrollBar;
+    // The changes made from now until it is switched off come from text
+    // streaming in (see above).
+    void setStreaming(bool on) { m_streaming = on; }
+
+    RecvScrollBar();
 
 protected:
     void sliderChange(SliderChange change) override;
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     static constexpr int kEdge = 2;
+    // Rows painted at a time: below the height from which the raster engine
+    // splits a fill across threads.
+    static constexpr int kBand = 64;
+    static constexpr int kStreamRepaintMs = 100;
+    // Longer than kStreamRepaintMs by more than a frame, so that while a
+    // stream lasts a frame's change repaints first and the timer never fires.
+    static constexpr int kSettleMs = kStreamRepaintMs + 50;
     // Half the height of a grip a style may draw at the thumb's middle.
     static constexpr int kGrip = 8;
 
@@ -45,9 +81,21 @@ private:
     // Where a thumb that moved from `was` to `now` looks different.
     QRegion thumbChange(const QRect& was, const QRect& now) const;
 
+    bool transient() const;
+    QStyle::SubControl partAt(const QPoint& pos) const;
+
     Look m_painted;
     bool m_known = false;           // m_painted is what the bar shows
     bool m_updateQueued = false;
+    bool m_streaming = false;
+    bool m_onlyStreamed = true;     // every change not yet looked at was streamed
+    QElapsedTimer m_sinceRepaint;   // since the last repaint for a change
+    QTimer m_settle;                // repaints the last change of a stream
+    // What the toolkit's scroll bar keeps to itself and shows: the part
+    // pressed (sunken while the pointer stays on it) and the part hovered.
+    QStyle::SubControl m_pressed = QStyle::SC_None;
+    bool m_pointerOutside = false;
+    QStyle::SubControl m_hovered = QStyle::SC_None;
 };
 
 }  // namespace quillon

@@ -20,7 +20,17 @@ int roundUpToMs(microseconds t) {
 RecvPaceStep recvPace(const RecvPaceInput& in) {
     RecvPaceStep step;
     step.showNow = in.held && in.sinceShown >= in.frame;
+    if (step.showNow)
+        step.withCount = in.afterQuiet || in.read == 0 || in.sinceCountShown >= in.countEvery;
+    if (!in.held && in.countBehind && in.read == 0) {
+        // The stream has paused since a show that left the counter behind.
+        step.showNow = true;
+        step.withCount = true;
+    }
     const bool stillHeld = in.held && !step.showNow;
+    // Something is still to be shown, the text or the counter: the worker
+    // looks again by the time the next show may come.
+    const bool pending = stillHeld || (in.countBehind && !step.withCount);
     // Until the next show may come: a frame after the last one.
     const microseconds untilShow = in.frame - (step.showNow ? microseconds{0} : std::min(in.sinceShown, in.frame));
 
@@ -32,7 +42,7 @@ RecvPaceStep recvPace(const RecvPaceInput& in) {
             step.timeoutMs = roundUpToMs(untilShow);
         } else {
             step.wait = RecvWait::Input;
-            step.timeoutMs = stillHeld ? roundUpToMs(untilShow) : -1;
+            step.timeoutMs = pending ? roundUpToMs(untilShow) : -1;
         }
         return step;
     }
@@ -47,7 +57,7 @@ RecvPaceStep recvPace(const RecvPaceInput& in) {
     const microseconds sleep = std::min(untilShow, fill);
     if (sleep < kShortestSleep) {
         step.wait = RecvWait::Input;
-        step.timeoutMs = stillHeld ? roundUpToMs(untilShow) : -1;
+        step.timeoutMs = pending ? roundUpToMs(untilShow) : -1;
         return step;
     }
     step.wait = RecvWait::Sleep;

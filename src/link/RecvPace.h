@@ -16,6 +16,13 @@
 // Nothing is lost or reordered by this: every read is counted, rendered and
 // queued for the window in order when it is taken; only the window's showing
 // of it waits, and never longer than a frame.
+//
+// The counter field costs the window more than a few new rows of text (its
+// text is laid out anew for every change), and a number that changes sixty
+// times a second cannot be read anyway. So while a stream lasts a show
+// carries the counter at most once every `countEvery`; the first read after
+// a quiet line and the show that follows the last read of a stream always
+// carry it, so the counter is exact whenever the line is quiet.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -36,6 +43,17 @@ struct RecvPaceInput {
     std::chrono::microseconds sinceLastRead{0};
     // Bytes the read before this pass's read took.
     std::size_t lastRead = 0;
+    // The worker last waited for input with nothing to show: the line was
+    // quiet, and this pass's read is the first of a stream.
+    bool afterQuiet = false;
+    // A read was counted since the counter field was last shown.
+    bool countBehind = false;
+    // Since the counter field was last shown; anything from `countEvery` up
+    // when it was long ago.
+    std::chrono::microseconds sinceCountShown{0};
+    // While a stream lasts, the counter field is shown at most this often;
+    // 0 shows it with every show.
+    std::chrono::microseconds countEvery{0};
 };
 
 enum class RecvWait {
@@ -48,6 +66,7 @@ struct RecvPaceStep {
     bool showNow = false;
     RecvWait wait = RecvWait::Input;
     int timeoutMs = -1;
+    bool withCount = false;  // the show carries the counter field
 };
 
 // Half the input queue Linux keeps for a terminal (4095 bytes): a device is

@@ -80,12 +80,19 @@ void RecvWorker::takeQueued(const std::shared_ptr<SerialDevice>& device, bool he
     pace.read = got;
     pace.sinceLastRead = duration_cast<microseconds>(looked - m_readAt);
     pace.lastRead = m_lastRead;
+    pace.afterQuiet = m_lineQuiet;
+    pace.countBehind = m_countBehind;
+    pace.sinceCountShown = duration_cast<microseconds>(now - m_countShownAt);
+    pace.countEvery = microseconds(std::int64_t{m_waits.countMs} * 1000);
     if (got > 0) {
         m_readAt = now;
         m_lastRead = got;
     }
     const RecvPaceStep step = recvPace(pace);
-    if (step.showNow) show(now);
+    if (step.showNow) show(now, step.withCount);
+    // Nothing came and nothing is left to show: the worker waits for the
+    // device without a limit, and what it reads next starts a stream.
+    m_lineQuiet = got == 0 && step.wait == RecvWait::Input && step.timeoutMs < 0;
     switch (step.wait) {
     case RecvWait::None:
         return;
@@ -101,6 +108,7 @@ void RecvWorker::takeQueued(const std::shared_ptr<SerialDevice>& device, bool he
 void RecvWorker::take(const std::shared_ptr<SerialDevice>& device, bool hexDisplay, std::string_view bytes) {
     m_link.m_nRecvCount.fetch_add(static_cast<std::int32_t>(bytes.size()));
     m_held = true;
+    m_countBehind = true;
     if (hexDisplay) {
         // The carried lead byte stays as it is for when text display returns.
         append(toHexText(bytes), RecvAppend::Hex);
@@ -129,14 +137,18 @@ void RecvWorker::append(std::string_view bytes, RecvAppend how) {
     if (const int error = m_file.write(bytes)) m_window.recvFileFailed(error);
 }
 
-void RecvWorker::show(Clock::time_point now) {
-    m_window.showRecv();
+void RecvWorker::show(Clock::time_point now, bool withCount) {
+    m_window.showRecv(withCount);
     m_held = false;
     m_shownAt = now;
+    if (withCount) {
+        m_countBehind = false;
+        m_countShownAt = now;
+    }
 }
 
 void RecvWorker::showHeld() {
-    if (m_held) show(Clock::now());
+    if (m_held || m_countBehind) show(Clock::now(), true);
 }
 
 }  // namespace quillon

@@ -59,8 +59,9 @@ private:
     void take(const std::shared_ptr<SerialDevice>& device, bool hexDisplay, std::string_view bytes);
     std::string renderText(const std::shared_ptr<SerialDevice>& device, std::string_view bytes);
     void append(std::string_view bytes, RecvAppend how);
-    void show(Clock::time_point now);
-    // Shows what is held before the worker waits without a limit or ends.
+    void show(Clock::time_point now, bool withCount);
+    // Shows what is held, and the counter when it is behind, before the
+    // worker waits without a limit or ends.
     void showHeld();
 
     LinkState& m_link;
@@ -79,6 +80,11 @@ private:
     Clock::time_point m_shownAt{};
     Clock::time_point m_readAt{};
     std::size_t m_lastRead = 0;
+    // Counted since the counter field was last shown.
+    bool m_countBehind = false;
+    Clock::time_point m_countShownAt{};
+    // The last pass found the line quiet (RecvPaceInput::afterQuiet).
+    bool m_lineQuiet = true;
     // Last, so that the thread is joined before the members it uses go.
     WorkerThread m_thread;
 };

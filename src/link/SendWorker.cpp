@@ -81,7 +81,7 @@ void SendWorker::sendMessage(SerialDevice& device) {
             m_window.appendRecv(kLineBreak, RecvAppend::LineBreak);
             if (const int error = m_file.write(kLineBreak)) m_window.recvFileFailed(error);
         }
-        m_window.showRecv();
+        m_window.showRecv(true);
     }
 
     // Nine-bit bus addressing: the address byte alone with mark parity, the

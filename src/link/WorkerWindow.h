@@ -71,11 +71,12 @@ public:
     // thread is far behind with what was queued before, once it has caught
     // up. Appends are shown in the order they were queued, by both workers.
     virtual void appendRecv(std::string_view cp936Bytes, RecvAppend how) = 0;
-    // Has the window thread show what was queued, and counter field 1053 as
-    // "接收：%d" with m_nRecvCount as it stands then (read there for the same
-    // reason as the send counter). Returns at once; one request carries all
-    // that was queued by the time the window thread runs it.
-    virtual void showRecv() = 0;
+    // Has the window thread show what was queued, and, `withCount`, counter
+    // field 1053 as "接收：%d" with m_nRecvCount as it stands then (read
+    // there for the same reason as the send counter). Returns at once; one
+    // request carries all that was queued by the time the window thread runs
+    // it, and the counter when any show it stands for asked for it.
+    virtual void showRecv(bool withCount) = 0;
 
     virtual SendChecks readSendChecks() = 0;
     virtual SendPayload takePayload() = 0;

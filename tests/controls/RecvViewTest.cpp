@@ -1,4 +1,5 @@
 #include "CRecvView.h"
+#include "RecvScrollBar.h"
 #include "EditCommands.h"
 #include "WidgetTestSupport.h"
 
@@ -12,10 +13,13 @@
 #include <QImage>
 #include <QMenu>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 
 #include <cmath>
 #include <memory>
+#include <ostream>
 
 namespace quillon {
 namespace {
@@ -226,6 +230,69 @@ TEST_F(RecvViewTest, AnAppendMovesTheRowsInSightAndPaintsOnlyItsOwn)
     EXPECT_TRUE(shownView == shownPixels(view.viewport()));
     EXPECT_TRUE(shownBar == shownPixels(view.verticalScrollBar()));
 }
+
+// The view's scroll bar paints itself band by band; it must look like the
+// toolkit's own, at rest and with a part pressed.
+struct BarLook {
+    const char* name;
+    int value;
+    enum Press { None, AddArrow, Thumb } press;
+};
+
+std::ostream& operator<<(std::ostream& os, const BarLook& look) { return os << look.name; }
+
+class RecvScrollBarLooks : public ::testing::TestWithParam<BarLook> {
+protected:
+    static void SetUpTestSuite() { test::ensureApplication(); }
+};
+
+TEST_P(RecvScrollBarLooks, AsTheToolkitsOwnBar)
+{
+    const BarLook& look = GetParam();
+    RecvScrollBar ours;
+    QScrollBar toolkits(Qt::Vertical);
+    QImage images[2];
+    QScrollBar* bars[2] = {&ours, &toolkits};
+    for (int i = 0; i < 2; ++i) {
+        QScrollBar* bar = bars[i];
+        // Taller than the raster engine's threshold for helper threads, and
+        // than several bands.
+        bar->resize(16, 500);
+        bar->setRange(0, 300);
+        bar->setPageStep(40);
+        bar->setValue(look.value);
+        bar->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(bar));
+        QStyleOptionSlider option;
+        option.initFrom(bar);
+        option.orientation = Qt::Vertical;
+        option.minimum = bar->minimum();
+        option.maximum = bar->maximum();
+        option.sliderPosition = option.sliderValue = bar->value();
+        option.pageStep = bar->pageStep();
+        option.singleStep = bar->singleStep();
+        const auto centre = [&](QStyle::SubControl part) {
+            return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, part, bar).center();
+        };
+        if (look.press == BarLook::AddArrow)
+            QTest::mousePress(bar, Qt::LeftButton, {}, centre(QStyle::SC_ScrollBarAddLine));
+        else if (look.press == BarLook::Thumb)
+            QTest::mousePress(bar, Qt::LeftButton, {}, centre(QStyle::SC_ScrollBarSlider));
+        images[i] = bar->grab().toImage();
+        if (look.press != BarLook::None)
+            QTest::mouseRelease(bar, Qt::LeftButton);
+    }
+    EXPECT_EQ(ours.value(), toolkits.value());
+    EXPECT_TRUE(images[0] == images[1]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RecvScrollBarLooks, ::testing::Values(
+    BarLook{"AtTheTop", 0, BarLook::None},
+    BarLook{"InTheMiddle", 150, BarLook::None},
+    BarLook{"AtTheEnd", 300, BarLook::None},
+    BarLook{"ArrowPressed", 150, BarLook::AddArrow},
+    BarLook{"ThumbPressed", 150, BarLook::Thumb}),
+    [](const ::testing::TestParamInfo<BarLook>& info) { return std::string(info.param.name); });
 
 TEST_F(RecvViewTest, ControlCharactersAreVisible)
 {

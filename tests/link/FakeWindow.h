@@ -57,7 +57,7 @@ public:
         change([&](FakeWindowState& s) { s.log.push_back("send " + std::to_string(m_link.m_nSendCount.load())); });
     }
     // The fake shows an append as soon as it is queued; showRecv() stands
-    // for the counter field.
+    // for the counter field, or for a show without it ("show").
     void appendRecv(std::string_view bytes, RecvAppend how) override {
         change([&](FakeWindowState& s) {
             switch (how) {
@@ -68,8 +68,10 @@ public:
             s.recvArea.append(bytes);
         });
     }
-    void showRecv() override {
-        change([&](FakeWindowState& s) { s.log.push_back("recv " + std::to_string(m_link.m_nRecvCount.load())); });
+    void showRecv(bool withCount) override {
+        change([&](FakeWindowState& s) {
+            s.log.push_back(withCount ? "recv " + std::to_string(m_link.m_nRecvCount.load()) : "show");
+        });
     }
     SendChecks readSendChecks() override {
         SendChecks checks;

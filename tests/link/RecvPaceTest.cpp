@@ -67,5 +67,49 @@ INSTANTIATE_TEST_SUITE_P(Table, RecvPaceTable, ::testing::Values(
              {true, RecvWait::Input, -1}},
     PaceCase{"NoFrameShowsEveryReadAtOnce", input(true, 0ms, 10, 1ms, 0ms), {true, RecvWait::Input, -1}}));
 
+// The counter field while a stream lasts: at most once every 100 ms, but
+// always with the first read after a quiet line and once the stream pauses.
+constexpr microseconds kCountEvery = 100ms;
+
+RecvPaceInput counted(RecvPaceInput in, bool afterQuiet, bool countBehind, microseconds sinceCountShown) {
+    in.afterQuiet = afterQuiet;
+    in.countBehind = countBehind;
+    in.sinceCountShown = sinceCountShown;
+    in.countEvery = kCountEvery;
+    return in;
+}
+
+class RecvPaceCounterTable : public ::testing::TestWithParam<PaceCase> {};
+
+TEST_P(RecvPaceCounterTable, ShowsTheCounterWhenItMatters) {
+    const PaceCase& c = GetParam();
+    const RecvPaceStep step = recvPace(c.in);
+    EXPECT_EQ(step.showNow, c.expected.showNow);
+    EXPECT_EQ(step.withCount, c.expected.withCount);
+    EXPECT_EQ(step.wait, c.expected.wait);
+    EXPECT_EQ(step.timeoutMs, c.expected.timeoutMs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RecvPaceCounterTable, ::testing::Values(
+    PaceCase{"FirstReadOfAStreamShowsTheCounter", counted(input(true, 40ms, 115, 40ms), true, true, 40ms),
+             {true, RecvWait::Sleep, 16, true}},
+    PaceCase{"StreamShowsTheTextAndLeavesTheCounterBehind", counted(input(true, 16ms, 184, 16ms), false, true, 48ms),
+             {true, RecvWait::Sleep, 16, false}},
+    PaceCase{"StreamShowsTheCounterEvery100ms", counted(input(true, 16ms, 184, 16ms), false, true, 100ms),
+             {true, RecvWait::Sleep, 16, true}},
+    // The last read of a stream is shown a frame later by a pass that reads nothing.
+    PaceCase{"StreamEndShowsTextAndCounter", counted(input(true, 16ms, 0, 16ms), false, true, 48ms),
+             {true, RecvWait::Input, -1, true}},
+    PaceCase{"PauseAfterAShowWithoutTheCounterShowsIt", counted(input(false, 16ms, 0, 16ms), false, true, 32ms),
+             {true, RecvWait::Input, -1, true}},
+    // Fast small reads just shown without the counter: the worker looks again
+    // within a frame even if nothing more comes.
+    PaceCase{"CounterBehindBoundsTheWaitForInput", counted(input(true, 16ms, 500, 100us), false, true, 32ms),
+             {true, RecvWait::Input, 16, false}},
+    PaceCase{"QuietLineWithTheCounterShownWaitsWithoutLimit", counted(input(false, 5s, 0, 5s), true, false, 5s),
+             {false, RecvWait::Input, -1, false}},
+    PaceCase{"TextHeldWithinTheFrameWaitsForIt", counted(input(true, 6ms, 0, 6ms), false, true, 6ms),
+             {false, RecvWait::Sleep, 10, false}}));
+
 }  // namespace
 }  // namespace quillon

@@ -27,7 +27,7 @@ using Log = std::vector<std::string>;
 
 // Waits without a time limit, so that a pass happens only when something
 // wakes the worker: a test can then count passes exactly.
-constexpr WorkerWaits kWakeOnly{-1, -1, 0};
+constexpr WorkerWaits kWakeOnly{-1, -1, 0, 0};
 
 class RecvWorkerTest : public ::testing::Test {
 protected:
