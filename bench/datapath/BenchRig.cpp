@@ -1,8 +1,13 @@
 #include "BenchRig.h"
 
+#include "Resource.h"
+
+#include <QCheckBox>
 #include <QEventLoop>
-#include <QTimer>
 #include <QPushButton>
+#include <QTimer>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -38,6 +43,51 @@ Prompter::Answer PrintingPrompter::message(QWidget*, const QString& text, const 
     ++count;
     std::printf("message box \"%s\" (%s)\n", qPrintable(text), qPrintable(title));
     return AnswerOk;
+}
+
+HeldWriter::HeldWriter(const std::function<void(int goFd)>& body) {
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) return;
+    m_pid = ::fork();
+    if (m_pid == 0) {
+        ::close(pipeFds[1]);
+        body(pipeFds[0]);
+        ::_exit(0);
+    }
+    ::close(pipeFds[0]);
+    m_go = pipeFds[1];
+}
+
+HeldWriter::~HeldWriter() {
+    if (m_go >= 0) ::close(m_go);
+}
+
+bool HeldWriter::go() {
+    return m_go >= 0 && ::write(m_go, "g", 1) == 1;
+}
+
+void waitToGo(int goFd) {
+    char go = 0;
+    if (::read(goFd, &go, 1) != 1) ::_exit(1);
+}
+
+void writeAllOrExit(int master, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t r = ::write(master, bytes.data() + done, bytes.size() - done);
+        if (r > 0) done += static_cast<std::size_t>(r);
+        else if (!(r < 0 && errno == EINTR)) ::_exit(2);
+    }
+}
+
+std::string chooseReceiveFile(CQuillonDlg& dlg, PrintingPrompter& prompter, const std::string& stem) {
+    const std::string path =
+        (std::filesystem::temp_directory_path() / (stem + "-" + std::to_string(::getpid()))).string();
+    auto* box = qobject_cast<QCheckBox*>(dlg.GetDlgItem(IDC_CHK_RECV_FILE));
+    prompter.savePath = QString::fromStdString(path);
+    box->click();
+    if (!box->isChecked() || !dlg.m_fileRecv.isOpen()) return {};
+    return path;
 }
 
 std::unique_ptr<CQuillonDlg> openMainWindow(const PtyPort& port) {

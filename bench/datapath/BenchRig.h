@@ -5,8 +5,11 @@
 #include "Prompter.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+
+#include <sys/types.h>
 
 namespace quillon::bench {
 
@@ -41,6 +44,38 @@ public:
     int count = 0;
     QString savePath;
 };
+
+// A writer process forked at once that waits to be let go: it starts writing
+// only when `go()` is called, so that the window's setup is not measured.
+// Fork it before any thread starts. `body` gets the read end it waits on and
+// must end the process itself.
+class HeldWriter {
+public:
+    explicit HeldWriter(const std::function<void(int goFd)>& body);
+    ~HeldWriter();
+    HeldWriter(const HeldWriter&) = delete;
+    HeldWriter& operator=(const HeldWriter&) = delete;
+
+    bool ok() const { return m_pid > 0; }
+    pid_t pid() const { return m_pid; }
+    bool go();
+
+private:
+    pid_t m_pid = -1;
+    int m_go = -1;
+};
+
+// Reads the one byte a HeldWriter's body waits for; the process ends if the
+// bench went away without letting it go.
+void waitToGo(int goFd);
+
+// Writes all of `bytes` to the device side, or ends the writer process.
+void writeAllOrExit(int master, const std::string& bytes);
+
+// The receive file chosen as a user does: box 1059 and its save dialog,
+// answered with a new file in the temporary folder named after `stem`. The
+// file's path, or empty when the box did not open it.
+std::string chooseReceiveFile(CQuillonDlg& dlg, PrintingPrompter& prompter, const std::string& stem);
 
 // The main window, shown, with the port open. Null when the port did not open.
 std::unique_ptr<CQuillonDlg> openMainWindow(const PtyPort& port);

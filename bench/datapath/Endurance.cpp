@@ -348,11 +348,8 @@ int endurance(int argc, char** argv, int seconds, bool atOnce) {
     // Set up as a user does: the receive file chosen through box 1059 and its
     // save dialog; no line break before each send (box 1057), so that the file
     // holds exactly the stream as shown; automatic resend every 100 ms.
-    const std::string filePath = (std::filesystem::temp_directory_path() /
-                                  ("quillon-bench-endurance-" + std::to_string(::getpid()))).string();
-    prompter.savePath = QString::fromStdString(filePath);
-    session.click(IDC_CHK_RECV_FILE);
-    if (!session.check(IDC_CHK_RECV_FILE)->isChecked() || !dlg->m_fileRecv.isOpen()) return 1;
+    const std::string filePath = chooseReceiveFile(*dlg, prompter, "quillon-bench-endurance");
+    if (filePath.empty()) return 1;
     if (session.check(IDC_CHK_LINE_BREAK)->isChecked()) session.click(IDC_CHK_LINE_BREAK);
     if (!session.check(IDC_CHK_LOOP_SEND)->isChecked()) session.click(IDC_CHK_LOOP_SEND);
     // The period field counts tenths of a second.

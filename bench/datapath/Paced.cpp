@@ -7,6 +7,7 @@
 #include "FloodData.h"
 #include "HexText.h"
 #include "ProcessStats.h"
+#include "Resource.h"
 #include "ThreadStats.h"
 
 #include <QCheckBox>
@@ -42,21 +43,14 @@ std::size_t totalBytes(const Pace& pace, int seconds) {
 // The device: waits for the go byte, then writes one piece each period at
 // absolute deadlines, so that time spent writing never shifts the pace. Its
 // own process, so that its cost is not the program's.
-[[noreturn]] void pacedWriter(int master, int goPipe, const Pace& pace, bool binary, int seconds) {
-    char go = 0;
-    if (::read(goPipe, &go, 1) != 1) ::_exit(1);
+[[noreturn]] void pacedWriter(int master, int goFd, const Pace& pace, bool binary, int seconds) {
+    waitToGo(goFd);
     FloodData data(binary);
     timespec deadline{};
     ::clock_gettime(CLOCK_MONOTONIC, &deadline);
     const long periods = static_cast<long>(seconds) * 1000 / pace.periodMs;
     for (long k = 0; k < periods; ++k) {
-        const std::string piece = data.next(dueBy(pace, k + 1) - dueBy(pace, k));
-        std::size_t done = 0;
-        while (done < piece.size()) {
-            const ssize_t r = ::write(master, piece.data() + done, piece.size() - done);
-            if (r > 0) done += static_cast<std::size_t>(r);
-            else if (!(r < 0 && errno == EINTR)) ::_exit(2);
-        }
+        writeAllOrExit(master, data.next(dueBy(pace, k + 1) - dueBy(pace, k)));
         deadline.tv_nsec += static_cast<long>(pace.periodMs) * 1'000'000;
         while (deadline.tv_nsec >= 1'000'000'000) {
             deadline.tv_nsec -= 1'000'000'000;
@@ -102,24 +96,16 @@ private:
 
 int paced(int argc, char** argv, Pace pace, bool binary, int seconds) {
     PtyPort port;
-    int goPipe[2];
-    if (::pipe(goPipe) != 0) return 1;
-    const pid_t writer = ::fork();
-    if (writer == 0) {
-        ::close(goPipe[1]);
-        pacedWriter(port.master(), goPipe[0], pace, binary, seconds);
-    }
-    ::close(goPipe[0]);
+    HeldWriter writer([&](int goFd) { pacedWriter(port.master(), goFd, pace, binary, seconds); });
+    if (!writer.ok()) return 1;
 
     CQuillonApp app(argc, argv);
     PrintingPrompter prompter;
     const auto dlg = openMainWindow(port);
     if (!dlg) return 1;
-    const std::string filePath = (std::filesystem::temp_directory_path() /
-                                  ("quillon-bench-recv-" + std::to_string(::getpid()))).string();
-    if (dlg->m_fileRecv.open(filePath) != 0) return 1;
-    qobject_cast<QCheckBox*>(dlg->GetDlgItem(1059))->setChecked(true);
-    if (binary) qobject_cast<QCheckBox*>(dlg->GetDlgItem(1023))->click();
+    const std::string filePath = chooseReceiveFile(*dlg, prompter, "quillon-bench-recv");
+    if (filePath.empty()) return 1;
+    if (binary) qobject_cast<QCheckBox*>(dlg->GetDlgItem(IDC_CHK_HEX_DISPLAY))->click();
     // As a user leaves it: the window active, the caret in the send area.
     dlg->activateWindow();
     dlg->m_editSend->setFocus();
@@ -145,7 +131,7 @@ int paced(int argc, char** argv, Pace pace, bool binary, int seconds) {
     paints.paints = paints.pixels = paints.recvPaints = paints.recvPixels = 0;
     paints.classes.clear();
     const auto start = std::chrono::steady_clock::now();
-    if (::write(goPipe[1], "g", 1) != 1) return 1;
+    if (!writer.go()) return 1;
     pump(seconds * 1000);
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const Usage after = processUsage();
@@ -157,7 +143,7 @@ int paced(int argc, char** argv, Pace pace, bool binary, int seconds) {
     // The window thread goes on handling the workers' requests while the
     // device writes its last pieces: a worker may wait for it.
     int status = 0;
-    while (::waitpid(writer, &status, WNOHANG) == 0) pump(20);
+    while (::waitpid(writer.pid(), &status, WNOHANG) == 0) pump(20);
     // The last pieces, their appends and file writes follow, and the counter
     // field, which shows the total once the line is quiet.
     QLineEdit* counterField = qobject_cast<QLineEdit*>(dlg->GetDlgItem(1053));
@@ -170,7 +156,7 @@ int paced(int argc, char** argv, Pace pace, bool binary, int seconds) {
             counterField->text() == counterExpected)
             break;
     }
-    dlg->m_fileRecv.close();
+    qobject_cast<QCheckBox*>(dlg->GetDlgItem(IDC_CHK_RECV_FILE))->click();  // closes the file
     got = fileContent(filePath);
     std::filesystem::remove(filePath);
 

@@ -18,6 +18,7 @@
 #include "HexText.h"
 #include "Paced.h"
 #include "ProcessStats.h"
+#include "Resource.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -57,19 +58,13 @@ void usage() {
 
 // The device: waits for the go byte, then writes the whole flood to the
 // master as fast as the pseudo-terminal takes it.
-[[noreturn]] void floodWriter(int master, int goPipe, bool binary) {
-    char go = 0;
-    if (::read(goPipe, &go, 1) != 1) ::_exit(1);
+[[noreturn]] void floodWriter(int master, int goFd, bool binary) {
+    waitToGo(goFd);
     FloodData data(binary);
     std::size_t sent = 0;
     while (sent < kFloodBytes) {
         const std::string chunk = data.next(std::min<std::size_t>(65536, kFloodBytes - sent));
-        std::size_t done = 0;
-        while (done < chunk.size()) {
-            const ssize_t r = ::write(master, chunk.data() + done, chunk.size() - done);
-            if (r > 0) done += static_cast<std::size_t>(r);
-            else if (!(r < 0 && errno == EINTR)) ::_exit(2);
-        }
+        writeAllOrExit(master, chunk);
         sent += chunk.size();
     }
     ::_exit(0);
@@ -92,27 +87,16 @@ std::pair<std::uint64_t, std::size_t> expectedFile(bool binary) {
 
 int flood(int argc, char** argv, bool binary) {
     PtyPort port;
-    int goPipe[2];
-    if (::pipe(goPipe) != 0) return 1;
-    const pid_t writer = ::fork();
-    if (writer == 0) {
-        ::close(goPipe[1]);
-        floodWriter(port.master(), goPipe[0], binary);
-    }
-    ::close(goPipe[0]);
+    HeldWriter writer([&](int goFd) { floodWriter(port.master(), goFd, binary); });
+    if (!writer.ok()) return 1;
 
     CQuillonApp app(argc, argv);
     PrintingPrompter prompter;
     const auto dlg = openMainWindow(port);
     if (!dlg) return 1;
-    const std::string filePath = (std::filesystem::temp_directory_path() /
-                                  ("quillon-bench-recv-" + std::to_string(::getpid()))).string();
-    // Chosen as a user does: box 1059 and its save dialog.
-    QCheckBox* recvFileBox = qobject_cast<QCheckBox*>(dlg->GetDlgItem(1059));
-    prompter.savePath = QString::fromStdString(filePath);
-    recvFileBox->click();
-    if (!recvFileBox->isChecked() || !dlg->m_fileRecv.isOpen()) return 1;
-    if (binary) qobject_cast<QCheckBox*>(dlg->GetDlgItem(1023))->click();
+    const std::string filePath = chooseReceiveFile(*dlg, prompter, "quillon-bench-recv");
+    if (filePath.empty()) return 1;
+    if (binary) qobject_cast<QCheckBox*>(dlg->GetDlgItem(IDC_CHK_HEX_DISPLAY))->click();
     const auto expected = expectedFile(binary);
     pump(100);
 
@@ -140,12 +124,12 @@ int flood(int argc, char** argv, bool binary) {
     });
     clock.start();
     pulse.start(1);
-    if (::write(goPipe[1], "g", 1) != 1) return 1;
+    if (!writer.go()) return 1;
     loop.exec();
     pulse.stop();
     const Usage after = processUsage();
     int status = 0;
-    ::waitpid(writer, &status, 0);
+    ::waitpid(writer.pid(), &status, 0);
 
     // The last append and its file write follow the last count.
     std::pair<std::uint64_t, std::size_t> got;
@@ -154,7 +138,7 @@ int flood(int argc, char** argv, bool binary) {
         got = fileContent(filePath);
         if (got.second >= expected.second) break;
     }
-    recvFileBox->click();
+    qobject_cast<QCheckBox*>(dlg->GetDlgItem(IDC_CHK_RECV_FILE))->click();
     got = fileContent(filePath);
     std::filesystem::remove(filePath);
 
