@@ -96,7 +96,7 @@ std::unique_ptr<CQuillonDlg> openMainWindow(const PtyPort& port) {
     dlg->resize(900, 700);
     dlg->show();
     pump(200);
-    qobject_cast<QPushButton*>(dlg->GetDlgItem(1000))->click();
+    qobject_cast<QPushButton*>(dlg->GetDlgItem(IDC_BTN_OPEN))->click();
     if (!dlg->m_bPortOpen) return nullptr;
     pump(50);
     return dlg;

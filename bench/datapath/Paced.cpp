@@ -146,7 +146,7 @@ int paced(int argc, char** argv, Pace pace, bool binary, int seconds) {
     while (::waitpid(writer.pid(), &status, WNOHANG) == 0) pump(20);
     // The last pieces, their appends and file writes follow, and the counter
     // field, which shows the total once the line is quiet.
-    QLineEdit* counterField = qobject_cast<QLineEdit*>(dlg->GetDlgItem(1053));
+    QLineEdit* counterField = dlg->m_editRecvCount;
     const QString counterExpected = QStringLiteral("接收：%1").arg(total);
     std::pair<std::uint64_t, std::size_t> got;
     for (int i = 0; i < 250; ++i) {

@@ -161,7 +161,7 @@ int flood(int argc, char** argv, bool binary) {
                 got == expected ? "identical" : "DIFFERENT");
     std::printf("  receive area holds %lld characters; counter \"%s\"\n",
                 static_cast<long long>(dlg->m_editRecv->textLength()),
-                qPrintable(qobject_cast<QLineEdit*>(dlg->GetDlgItem(1053))->text()));
+                qPrintable(dlg->m_editRecvCount->text()));
     return got == expected ? 0 : 1;
 }
 
@@ -206,7 +206,7 @@ int latency(int argc, char** argv, int sends) {
     const auto dlg = openMainWindow(port);
     if (!dlg) return 1;
     dlg->m_editSend->setPlainText(QStringLiteral("U"));
-    auto* sendButton = qobject_cast<QPushButton*>(dlg->GetDlgItem(1018));
+    QPushButton* sendButton = dlg->m_btnSend;
 
     // The device: the moment each byte arrives.
     std::atomic<std::int64_t> arrivedNs{0};

@@ -4,20 +4,16 @@
 #include "DialogBuilder.h"
 #include "DialogTemplate.h"
 #include "FieldRules.h"
+#include "HexDigits.h"
 #include "Prompter.h"
 #include "Resource.h"
 #include "TemplateComboBox.h"
+#include "WorkerWindow.h"
 
 #include <QLabel>
 #include <QPushButton>
 
 namespace quillon {
-namespace {
-
-constexpr int kAppendCustomByte = 3;
-constexpr int kAppendCrc = 4;
-
-}  // namespace
 
 CAddBytes::CAddBytes(QWidget* owner) : QDialog(owner) {
     // A modal frame with a caption and a close box; not resizable.
@@ -68,7 +64,7 @@ bool CAddBytes::OnInitDialog() {
     m_cbAppendType->setCurrentIndex(m_nAppendType.load());
     m_editAppendDec->SetValidChars(QStringLiteral("0123456789"));
     m_editAppendDec->setMaxLength(3);
-    m_editAppendHex->SetValidChars(QStringLiteral("0123456789abcdefABCDEF"));
+    m_editAppendHex->SetValidChars(QString::fromLatin1(kHexDigitChars));
     m_editAppendHex->setMaxLength(2);
     // Three digits ("001"); the change handler fills the hex field from it.
     m_editAppendDec->setText(QStringLiteral("%1").arg(m_byAppendByte.load(), 3, 10, QLatin1Char('0')));

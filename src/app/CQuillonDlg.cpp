@@ -5,6 +5,7 @@
 #include "CMaskedEdit.h"
 #include "CRecvView.h"
 #include "DialogTemplate.h"
+#include "HexDigits.h"
 #include "Icon134.h"
 #include "Resource.h"
 #include "SendAreaLimit.h"
@@ -119,7 +120,7 @@ bool CQuillonDlg::OnInitDialog() {
     m_editAddrDec->SetValidChars(QStringLiteral("0123456789"));
     m_editAddrDec->setMaxLength(3);
     m_editAddrDec->setText(QStringLiteral("001"));
-    m_editAddrHex->SetValidChars(QStringLiteral("0123456789abcdefABCDEF"));
+    m_editAddrHex->SetValidChars(QString::fromLatin1(kHexDigitChars));
     m_editAddrHex->setMaxLength(2);
     m_editAddrHex->setText(QStringLiteral("01"));
 
@@ -127,7 +128,7 @@ bool CQuillonDlg::OnInitDialog() {
     m_editLoopTime->setText(QStringLiteral("1"));
 
     m_byAddress = 1;
-    m_dlgAddBytes.m_nAppendType = 0;
+    m_dlgAddBytes.m_nAppendType = kAppendCr;
 
     m_editSendCount->setText(QStringLiteral("发送：0"));
     m_editRecvCount->setText(QStringLiteral("接收：0"));

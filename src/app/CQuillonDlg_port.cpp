@@ -64,21 +64,15 @@ void CQuillonDlg::closePort() {
     m_hComm.close();
     m_bPortOpen = false;
     m_bRecvEnable = false;
-    // A request still pending (a tick of automatic resend that came while a
-    // message was under way) goes with the port; the send worker would
-    // otherwise serve it, unasked, on the next port opened.
-    m_bSendRequest = false;
-    m_wake.notify();
+    // Automatic resend ends with the port, and a request still pending (a
+    // tick that came while a message was under way) goes with it; the send
+    // worker would otherwise serve it, unasked, on the next port opened.
+    // This also wakes the workers to find the port closed.
+    StopLoopSending();
 
     button(IDC_BTN_OPEN)->setText(kCaptionOpen);
     comboBox(IDC_CB_PORT)->setEnabled(true);
     m_btnSend->setEnabled(false);
-    m_btnSend->setText(kCaptionSend);
-
-    if (m_bLoopSending) {
-        m_timerResend.stop();
-        m_bLoopSending = false;
-    }
     update();
 }
 

@@ -2,6 +2,8 @@
 // The data source: a file whose start is loaded into the send area and whose
 // last-write time tells, at each send, whether it changed since it was
 // loaded. Toolkit-free, so the loading rules are tested without widgets.
+#include "SendAreaLimit.h"
+
 #include <cstdint>
 #include <string>
 
@@ -10,7 +12,7 @@ namespace quillon {
 class DataSourceFile {
 public:
     // The send area takes at most this many bytes of the file.
-    static constexpr std::size_t kMaxBytes = 4096;
+    static constexpr std::size_t kMaxBytes = kSendAreaBytes;
 
     struct Content {
         // The first kMaxBytes bytes, up to the first zero byte if they hold

@@ -73,9 +73,14 @@ QString cutToRoom(const QString& text, std::size_t room)
     return text.left(areaTextFitting(text, room));
 }
 
-// The bytes left under `limit` beside text that takes `kept` bytes.
-std::size_t roomBeside(std::size_t kept, int limit)
+// The bytes left under `limit` for what replaces [from, to) of `text`.
+// Counted in two parts, the text before and after can only seem larger than
+// when joined (a surrogate pair split by the range counts twice), so the room
+// is never more than there is. Counting does not convert, and costs a small
+// part of what the editor spends on a key (bench/send_area_keys).
+std::size_t roomAround(QStringView text, qsizetype from, qsizetype to, int limit)
 {
+    const std::size_t kept = areaTextBytes(text.left(from)) + areaTextBytes(text.mid(to));
     const auto bound = static_cast<std::size_t>(limit);
     return kept < bound ? bound - kept : 0;
 }
@@ -299,8 +304,7 @@ void CHexEdit::inputMethodEvent(QInputMethodEvent* event)
         kept.remove(cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart());
         const qsizetype from = std::clamp<qsizetype>(cursor.selectionStart() + event->replacementStart(), 0, kept.size());
         const qsizetype to = std::clamp<qsizetype>(from + event->replacementLength(), from, kept.size());
-        const QStringView view(kept);
-        const std::size_t room = roomBeside(areaTextBytes(view.left(from)) + areaTextBytes(view.mid(to)), m_nTextLimit);
+        const std::size_t room = roomAround(kept, from, to, m_nTextLimit);
         const QString allowed = cutToRoom(commit, room);
         if (allowed.size() != commit.size()) {
             QInputMethodEvent shortened(event->preeditString(), event->attributes());
@@ -434,14 +438,7 @@ void CHexEdit::typeText(const QString& text)
 
 std::size_t CHexEdit::roomFor(qsizetype from, qsizetype to) const
 {
-    // Counted in two parts, the text before and after can only seem larger
-    // than when joined (a surrogate pair split by the range counts twice),
-    // so the room is never more than there is. Counting does not convert,
-    // and costs a small part of what the editor spends on a key
-    // (bench/send_area_keys).
-    const QString text = toPlainText();
-    const QStringView view(text);
-    return roomBeside(areaTextBytes(view.left(from)) + areaTextBytes(view.mid(to)), m_nTextLimit);
+    return roomAround(toPlainText(), from, to, m_nTextLimit);
 }
 
 std::size_t CHexEdit::areaBytes() const

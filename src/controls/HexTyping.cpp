@@ -48,10 +48,9 @@ bool typeChar(EditState& st, QChar c, int limit)
             return true;
         }
         // Nothing follows: a byte begun at the end of the text, below.
-        EditState atEnd = removed;
-        if (!typeChar(atEnd, c, limit))
+        if (!typeChar(removed, c, limit))
             return false;
-        st = atEnd;
+        st = removed;
         return true;
     }
 

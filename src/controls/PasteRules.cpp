@@ -8,15 +8,16 @@ namespace {
 
 // `bytes` is what the text takes in code page 936 (AreaText.h), kept up to
 // date with every key rather than counted afresh.
-void insertAtCaret(EditState& st, QChar c, int limit, std::size_t& bytes)
+// `chars` is one character: one unit, or a surrogate pair.
+void insertAtCaret(EditState& st, QStringView chars, int limit, std::size_t& bytes)
 {
     const int removed = st.end - st.start;
     const std::size_t after =
-        bytes - areaTextBytes(QStringView(st.text).mid(st.start, removed)) + areaTextBytes(QStringView(&c, 1));
+        bytes - areaTextBytes(QStringView(st.text).mid(st.start, removed)) + areaTextBytes(chars);
     if (limit >= 0 && after > static_cast<std::size_t>(limit) && after > bytes)
         return;
-    st.text.replace(st.start, removed, QString(c));
-    st.setCaret(st.start + 1);
+    st.text.replace(st.start, removed, chars.toString());
+    st.setCaret(st.start + int(chars.size()));
     bytes = after;
 }
 
@@ -113,9 +114,13 @@ void typeAsKeys(EditState& st, QStringView text, int limit)
         } else if (c == u'\r' || c == u'\n') {
             if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
                 ++i;
-            insertAtCaret(st, u'\n', limit, bytes);
+            insertAtCaret(st, u"\n", limit, bytes);
         } else if (c == u'\t' || c.isPrint() || c.isSurrogate()) {
-            insertAtCaret(st, c, limit, bytes);
+            // A surrogate pair is one key, taken or refused whole: half of
+            // one would leave the area a character no code page has.
+            const qsizetype units = c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
+            insertAtCaret(st, text.mid(i, units), limit, bytes);
+            i += units - 1;
         }
     }
 }

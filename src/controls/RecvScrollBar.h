@@ -19,8 +19,13 @@
 // every repaint, however small. Drawn into an image a band high, every fill
 // is short enough to stay on the window thread. Each band is filled with the
 // window's background first, so its parents, which would otherwise paint
-// what shows through a style's bar, need not repaint under it. Where a style's bars fade in and out, the toolkit's own
-// painting stands.
+// what shows through a style's bar, need not repaint under it. Where a
+// style's bars fade in and out, the toolkit's own painting stands.
+//
+// Painting the bar itself means knowing what the toolkit's bar keeps to
+// itself: the part pressed and the part hovered. The mouse and hover
+// handlers follow them as the toolkit decides them (the toolkit cannot be
+// asked to paint into a band from within a paint of the same widget).
 //
 // While text streams in, the thumb moves a pixel at a time, and the bar would
 // repaint for it with nearly every frame, costing more than the new text. A

@@ -1,6 +1,7 @@
 #include "RecvWorker.h"
 
 #include "HexText.h"
+#include "RecvAppendCopy.h"
 #include "RecvPace.h"
 #include "RecvText.h"
 
@@ -130,11 +131,7 @@ std::string RecvWorker::renderText(const std::shared_ptr<SerialDevice>& device, 
 }
 
 void RecvWorker::append(std::string_view bytes, RecvAppend how) {
-    // The receive file is open exactly while check box 1059 is ticked, and
-    // takes nothing while closed: it gets exactly what the area gets.
-    std::lock_guard order(m_link.m_recvOrder);
-    m_window.appendRecv(bytes, how);
-    if (const int error = m_file.write(bytes)) m_window.recvFileFailed(error);
+    appendRecvAndCopy(m_link, m_window, m_file, bytes, how);
 }
 
 void RecvWorker::show(Clock::time_point now, bool withCount) {

@@ -1,5 +1,7 @@
 #include "SendWorker.h"
 
+#include "RecvAppendCopy.h"
+
 #include <mutex>
 #include <string>
 
@@ -22,15 +24,14 @@ std::string_view wholeCharacters(std::string_view text, std::size_t limit) {
     return text.substr(0, end);
 }
 
-// The appended bytes of each kind, one write each: 0 CR, 1 LF, 2 CR then LF,
-// 3 the chosen byte, 4 ("CRC校验") nothing.
+// The appended bytes of each kind, one write each.
 std::string appendedBytes(std::int32_t type, std::uint8_t chosen) {
     switch (type) {
-    case 0: return "\r";
-    case 1: return "\n";
-    case 2: return "\r\n";
-    case 3: return std::string(1, static_cast<char>(chosen));
-    default: return {};
+    case kAppendCr: return "\r";
+    case kAppendLf: return "\n";
+    case kAppendCrLf: return "\r\n";
+    case kAppendCustomByte: return std::string(1, static_cast<char>(chosen));
+    default: return {};  // kAppendCrc
     }
 }
 
@@ -73,14 +74,7 @@ void SendWorker::sendMessage(SerialDevice& device) {
 
     // A line break first, so that the reply starts on a line of its own.
     if (checks.lineBreakDisplay && !checks.stopReceiving && !checks.hexDisplay && checks.recvAreaHasText) {
-        {
-            // In the receive worker's order (see LinkState::m_recvOrder); the
-            // receive file, open exactly while 1059 is ticked, gets what the
-            // area gets.
-            std::lock_guard order(m_link.m_recvOrder);
-            m_window.appendRecv(kLineBreak, RecvAppend::LineBreak);
-            if (const int error = m_file.write(kLineBreak)) m_window.recvFileFailed(error);
-        }
+        appendRecvAndCopy(m_link, m_window, m_file, kLineBreak, RecvAppend::LineBreak);
         m_window.showRecv(true);
     }
 

@@ -25,6 +25,16 @@ namespace quillon {
 // The controls a send consults, read together at the start of each message so
 // that the step that disables the send button and the step that enables it
 // again see the same state of 1032.
+// The kinds of bytes appended to each message, in the order of list 1043
+// of the append-bytes dialog, whose item index m_nAppendType is.
+enum AppendKind : std::int32_t {
+    kAppendCr = 0,
+    kAppendLf = 1,
+    kAppendCrLf = 2,
+    kAppendCustomByte = 3,  // the byte chosen in the dialog
+    kAppendCrc = 4,         // "CRC校验": nothing is appended
+};
+
 struct SendChecks {
     bool lineBreakDisplay = false;  // 1057 "自动换行显示"
     bool stopReceiving = false;     // 1022 "停止接受"
@@ -34,8 +44,8 @@ struct SendChecks {
     bool autoResend = false;        // 1032 "自动循环发送"
     bool appendBytes = false;       // 1033 "自动发送附加位..."
     bool clearAfterSend = false;    // 1049 "发送完自动清空"
-    // m_nAppendType and m_byAppendByte of the append-bytes dialog
-    // (m_dlgAddBytes): 0 CR, 1 LF, 2 CR LF, 3 the chosen byte, 4 nothing.
+    // m_nAppendType (an AppendKind) and m_byAppendByte of the append-bytes
+    // dialog (m_dlgAddBytes).
     std::int32_t appendType = 0;
     std::uint8_t appendByte = 1;
 };

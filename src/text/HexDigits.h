@@ -40,4 +40,7 @@ constexpr bool isHexDigit(char32_t c)
     return hexDigitValue(c) >= 0;
 }
 
+// The characters a field that takes a byte in hex lets the user type.
+inline constexpr char kHexDigitChars[] = "0123456789abcdefABCDEF";
+
 } // namespace quillon

@@ -116,6 +116,12 @@ TEST(TypedAsKeys, LimitCountsCodePage936Bytes)
     st = parseState(u"a中|");
     paste::typeAsKeys(st, u"\bxy", 3);   // and so are a deleted character's
     EXPECT_EQ(picture(st), q(u"axy|"));
+    st = parseState(u"aaa|");
+    paste::typeAsKeys(st, u"\U0001F600\U0001F600", 4);   // a pair goes out as one "?"
+    EXPECT_EQ(picture(st), q(u"aaa\U0001F600|"));
+    paste::typeAsKeys(st, u"\b", 4);
+    paste::typeAsKeys(st, u"xy", 4);   // the pair's byte freed whole
+    EXPECT_EQ(picture(st), q(u"aaax|"));
 }
 
 // What an area's text takes when it goes out, counted without converting,

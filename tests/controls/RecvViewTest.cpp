@@ -292,7 +292,7 @@ INSTANTIATE_TEST_SUITE_P(Table, RecvScrollBarLooks, ::testing::Values(
     BarLook{"AtTheEnd", 300, BarLook::None},
     BarLook{"ArrowPressed", 150, BarLook::AddArrow},
     BarLook{"ThumbPressed", 150, BarLook::Thumb}),
-    [](const ::testing::TestParamInfo<BarLook>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<BarLook>& row) { return std::string(row.param.name); });
 
 TEST_F(RecvViewTest, ControlCharactersAreVisible)
 {
