@@ -19,11 +19,17 @@ void clickLink(QWidget* link) {
 class OptionHandlersTest : public OpenPortTest {
 protected:
     QString sendArea() const { return dlg->m_editSend->toPlainText(); }
-    // Sends what the send area holds and waits until the device has it all.
+    // Sends what the send area holds and waits until the device has it all
+    // and the send button is back: a send asked for while the last message
+    // is still being finished is refused, as a click on the disabled button.
     void sendAndReceive(std::size_t total) {
         ctrlEnter(dlg->m_editSend);
         ASSERT_TRUE(deviceReceives(total));
+        ASSERT_TRUE(sendDone(++m_sends));
     }
+
+private:
+    int m_sends = 0;
 };
 
 TEST_F(OptionHandlersTest, HexInputConvertsTheSendAreaBothWays) {
@@ -148,7 +154,6 @@ TEST_F(OptionHandlersTest, ClearingTheAppendBoxStopsTheAppendedBytes) {
     ASSERT_FALSE(check(1033)->isChecked());
     dlg->m_editSend->setPlainText(QStringLiteral("AT"));
     sendAndReceive(2);
-    ASSERT_TRUE(sendDone(1));
     received += tree.readFromPeer("ttyV0");
     EXPECT_EQ(received, "AT");
     EXPECT_EQ(dlg->m_nSendCount, 2);
