@@ -38,11 +38,11 @@ void RecvWorker::run() {
             m_wake.wait(m_waits.idleMs);
             continue;
         }
-        takeQueued(device, m_link.m_bHexDisplay.load());
+        takeQueued(device);
     }
 }
 
-void RecvWorker::takeQueued(const std::shared_ptr<SerialDevice>& device, bool hexDisplay) {
+void RecvWorker::takeQueued(const std::shared_ptr<SerialDevice>& device) {
     int queued = 0;
     if (device->queued(queued) != 0) {
         showHeld();
@@ -68,7 +68,10 @@ void RecvWorker::takeQueued(const std::shared_ptr<SerialDevice>& device, bool he
         }
         // 0 when the window thread purged the queue since it was counted.
         got = static_cast<std::size_t>(r);
-        if (got > 0) take(device, hexDisplay, std::string_view(m_readBuffer.data(), got));
+        // The display mode is read after the bytes are: what the device sent
+        // after the user switched it is always shown the new way, even when
+        // the switch and the bytes both fall within this pass.
+        if (got > 0) take(device, m_link.m_bHexDisplay.load(), std::string_view(m_readBuffer.data(), got));
     }
 
     const Clock::time_point now = Clock::now();

@@ -4,14 +4,14 @@
 // it, and appends it to the receive area as text or as hex byte text, and to
 // the receive file when that is open.
 //
-// Each pass reads m_bRecvEnable, the port and m_bHexDisplay once. With
-// nothing to do it waits for a wake-up (LinkState::m_wake, which the window
-// thread raises whenever it changes the link state) or, with the port open
-// and nothing queued, for input and the wake-up together. What it reads is
-// counted, rendered, queued for the receive area and written to the receive
-// file at once; the window is asked to show it at most once a frame, and
-// between shows the worker sleeps rather than wake for every few bytes
-// (RecvPace.h). A device that fills the input queue fast is read again at
+// Each pass reads m_bRecvEnable and the port once, and m_bHexDisplay once
+// after its read. With nothing to do it waits for a wake-up (LinkState::m_wake,
+// which the window thread raises whenever it changes the link state) or, with
+// the port open and nothing queued, for input and the wake-up together. What
+// it reads is counted, rendered, queued for the receive area and written to
+// the receive file at once; the window is asked to show it at most once a
+// frame, and between shows the worker sleeps rather than wake for every few
+// bytes (RecvPace.h). A device that fills the input queue fast is read again at
 // once, so a flood is taken as fast as it comes.
 //
 // Thread safety: construct, start() and join() on the window thread; see
@@ -54,7 +54,7 @@ private:
 
     void run();
     // One pass with the port open and receiving enabled.
-    void takeQueued(const std::shared_ptr<SerialDevice>& device, bool hexDisplay);
+    void takeQueued(const std::shared_ptr<SerialDevice>& device);
     // Counts, renders and queues one read.
     void take(const std::shared_ptr<SerialDevice>& device, bool hexDisplay, std::string_view bytes);
     std::string renderText(const std::shared_ptr<SerialDevice>& device, std::string_view bytes);

@@ -111,7 +111,7 @@ TEST_F(ReceiveAreaTest, HexDisplayShowsHexByteTextAndIsNeverEmptied) {
     QTest::mouseClick(check(1023), Qt::LeftButton);
     EXPECT_TRUE(dlg->m_bHexDisplay);
     deviceSends("OK\r\n");
-    ASSERT_TRUE(waitFor([&] { return recvArea().size() == 12; }));
+    ASSERT_TRUE(waitFor([&] { return recvArea().size() == 12; })) << recvArea().toStdString();
     EXPECT_EQ(recvArea(), QStringLiteral("4F 4B 0D 0A "));
     EXPECT_EQ(recvCount(), str("接收：4"));
 

@@ -68,6 +68,10 @@ class FakeDevice final : public SerialDevice {
 public:
     // Called after each read with its count, outside the device's lock.
     std::function<void(std::size_t)> onRead;
+    // Called as each pass asks what is queued, before the answer, outside
+    // the device's lock: what the window and the device do between the
+    // worker's start of a pass and its read.
+    std::function<void()> beforeQueued;
 
     // --- the test's side ---
     // Returns the idle waits made before the bytes came: once idleWaits
@@ -126,6 +130,7 @@ public:
         return 0;
     }
     int queued(int& count) override {
+        if (beforeQueued) beforeQueued();
         int error = 0;
         change([&](FakeDeviceState& s) {
             ++s.queuedCalls;

@@ -121,6 +121,25 @@ TEST_F(RecvWorkerTest, DropsMoreThan4100WaitingBytesUncounted) {
     EXPECT_EQ(requestsDuring([&] { feed("A"); }), (Log{"append text A", "recv 1"}));
 }
 
+// The user switches the display and the device answers at once, both while
+// the worker is starting a pass: the answer is shown the new way.
+TEST_F(RecvWorkerTest, BytesThatCameAfterADisplaySwitchAreShownTheNewWay) {
+    bool switched = false;
+    m_device->beforeQueued = [&] {
+        if (switched) return;
+        switched = true;
+        m_link.m_bHexDisplay.store(true);
+        m_device->arrive("OK");
+    };
+    const int idle = m_device->state().idleWaits;
+    const Log requests = requestsDuring([&] {
+        // Any change of the link state starts a pass.
+        m_link.m_wake.notify();
+        ASSERT_TRUE(m_device->waitFor([&](const FakeDeviceState& s) { return s.idleWaits > idle && s.input.empty(); }));
+    });
+    EXPECT_EQ(requests, (Log{"append hex 4F 4B ", "recv 2"}));
+}
+
 TEST_F(RecvWorkerTest, ReceiveFileGetsExactlyWhatIsAppended) {
     test::RecvFileScratch scratch;
     const std::string path = scratch.path("recv.txt");
