@@ -49,6 +49,10 @@ void RecvWorker::takeQueued(const std::shared_ptr<SerialDevice>& device) {
         m_wake.wait(m_waits.failedMs);
         return;
     }
+    // Looked at again once the count is in: if receiving was stopped before
+    // it, the count may hold bytes that came after the stop, which stay
+    // queued; if after it, the read takes no byte that came later.
+    if (!m_link.m_bRecvEnable.load()) return;
     if (static_cast<std::size_t>(queued) > kMaxRead) {
         // A flood beyond one read is dropped whole, uncounted.
         device->purgeInput();

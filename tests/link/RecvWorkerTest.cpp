@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <ostream>
 #include <string>
@@ -121,24 +122,47 @@ TEST_F(RecvWorkerTest, DropsMoreThan4100WaitingBytesUncounted) {
     EXPECT_EQ(requestsDuring([&] { feed("A"); }), (Log{"append text A", "recv 1"}));
 }
 
-// The user switches the display and the device answers at once, both while
-// the worker is starting a pass: the answer is shown the new way.
-TEST_F(RecvWorkerTest, BytesThatCameAfterADisplaySwitchAreShownTheNewWay) {
-    bool switched = false;
+// The user changes an option and the device sends at once, both as the worker
+// starts a pass: the bytes are handled as the new option says.
+struct SwitchAtPassStart {
+    const char* name;
+    bool stopReceiving;  // else hex display is switched on
+    Log requests;
+    std::string leftQueued;
+};
+
+std::ostream& operator<<(std::ostream& os, const SwitchAtPassStart& c) { return os << c.name; }
+
+class RecvWorkerSwitch : public RecvWorkerTest, public ::testing::WithParamInterface<SwitchAtPassStart> {};
+
+TEST_P(RecvWorkerSwitch, BytesSentAfterTheSwitchFollowIt) {
+    const SwitchAtPassStart& c = GetParam();
+    std::atomic<bool> switched{false};
     m_device->beforeQueued = [&] {
-        if (switched) return;
-        switched = true;
-        m_link.m_bHexDisplay.store(true);
+        if (switched.exchange(true)) return;
+        if (c.stopReceiving) m_link.m_bRecvEnable.store(false);
+        else m_link.m_bHexDisplay.store(true);
         m_device->arrive("OK");
     };
-    const int idle = m_device->state().idleWaits;
     const Log requests = requestsDuring([&] {
-        // Any change of the link state starts a pass.
+        // Any change of the link state starts a pass; the stop lets it end.
         m_link.m_wake.notify();
-        ASSERT_TRUE(m_device->waitFor([&](const FakeDeviceState& s) { return s.idleWaits > idle && s.input.empty(); }));
+        ASSERT_TRUE(m_device->waitFor([&](const FakeDeviceState&) { return switched.load(); }));
+        m_worker.requestStop();
+        ASSERT_TRUE(m_worker.waitFinished(kWaitGuardMs));
+        m_worker.join();
     });
-    EXPECT_EQ(requests, (Log{"append hex 4F 4B ", "recv 2"}));
+    EXPECT_EQ(requests, c.requests);
+    EXPECT_EQ(m_device->state().input, c.leftQueued);
+    // The hook refers to this body's locals: gone before the worker runs again.
+    m_device->beforeQueued = nullptr;
+    m_worker.start();
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, RecvWorkerSwitch, ::testing::Values(
+    SwitchAtPassStart{"HexDisplayOn", false, {"append hex 4F 4B ", "recv 2"}, ""},
+    SwitchAtPassStart{"ReceivingStopped", true, {}, "OK"}),
+    [](const ::testing::TestParamInfo<SwitchAtPassStart>& row) { return std::string(row.param.name); });
 
 TEST_F(RecvWorkerTest, ReceiveFileGetsExactlyWhatIsAppended) {
     test::RecvFileScratch scratch;
