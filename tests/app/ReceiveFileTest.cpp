@@ -126,9 +126,9 @@ TEST_F(ReceiveFileTest, TheFileHoldsWhatWasShownUnderAFlood) {
 }
 
 // The box is cleared right after the window thread has shown an append.
-// A worker copies what it reads to the file when it queues it for the area,
-// so by then the file holds all that is shown and maybe some that is queued
-// to be shown next.
+// A worker copies what it reads to the file just before it queues it for the
+// area, so by then the file holds all that is shown and maybe some that is
+// queued to be shown next.
 class ClearRightAfterAnAppend : public QObject {
 public:
     ClearRightAfterAnAppend(CQuillonDlg& dlg, QCheckBox& box) : m_dlg(dlg), m_box(box) {}

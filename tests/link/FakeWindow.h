@@ -33,6 +33,10 @@ class FakeWindow final : public WorkerWindow {
 public:
     explicit FakeWindow(LinkState& link) : m_link(link) {}
 
+    // Runs right after each append has been shown, outside the fake's lock:
+    // what the user does the moment a text appears.
+    std::function<void()> afterAppend;
+
     // --- the window thread's own actions ---
     void act(const std::function<void(FakeWindowState&)>& f) { change(f); }
     // The counter reset handler: exchange 0 and show it (logged as "reset recv").
@@ -67,6 +71,7 @@ public:
             }
             s.recvArea.append(bytes);
         });
+        if (afterAppend) afterAppend();
     }
     void showRecv(bool withCount) override {
         change([&](FakeWindowState& s) {

@@ -181,6 +181,20 @@ TEST_F(RecvWorkerTest, ReceiveFileGetsExactlyWhatIsAppended) {
     EXPECT_EQ(m_window.state().recvArea, "AB\xD6\xD0\b4F 4B unticked");
 }
 
+// The user clears 1059 the moment a read is shown: the file holds it.
+TEST_F(RecvWorkerTest, WhatIsShownBeforeTheFileIsClosedIsInIt) {
+    test::RecvFileScratch scratch;
+    const std::string path = scratch.path("recv.txt");
+    ASSERT_EQ(m_file.open(path), 0);
+    m_window.afterAppend = [this] { EXPECT_EQ(m_file.close(), 0); };
+    feed("AB");
+    // The worker waits for input again: nothing calls the hook meanwhile.
+    m_window.afterAppend = nullptr;
+    feed("CD");
+    EXPECT_EQ(test::RecvFileScratch::contents(path), "AB");
+    EXPECT_EQ(m_window.state().recvArea, "ABCD");
+}
+
 TEST_F(RecvWorkerTest, FailedFileWriteIsReportedOnce) {
     ASSERT_EQ(m_file.open("/dev/full"), 0);
     EXPECT_EQ(requestsDuring([&] { feed("A"); }), (Log{"append text A", "file error " + std::to_string(ENOSPC), "recv 1"}));
