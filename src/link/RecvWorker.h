@@ -11,8 +11,8 @@
 // it reads is counted, rendered, queued for the receive area and written to
 // the receive file at once; the window is asked to show it at most once a
 // frame, and between shows the worker sleeps rather than wake for every few
-// bytes (RecvPace.h). A device that fills the input queue fast is read again at
-// once, so a flood is taken as fast as it comes.
+// bytes (RecvPace.h). A device that fills the input queue fast is read again
+// at once, so a flood is taken as fast as it comes.
 //
 // Thread safety: construct, start() and join() on the window thread; see
 // WorkerThread.h for stopping and WorkerWindow.h for the requests the worker

@@ -22,9 +22,6 @@
 
 namespace quillon {
 
-// The controls a send consults, read together at the start of each message so
-// that the step that disables the send button and the step that enables it
-// again see the same state of 1032.
 // The kinds of bytes appended to each message, in the order of list 1043
 // of the append-bytes dialog, whose item index m_nAppendType is.
 enum AppendKind : std::int32_t {
@@ -35,6 +32,9 @@ enum AppendKind : std::int32_t {
     kAppendCrc = 4,         // "CRC校验": nothing is appended
 };
 
+// The controls a send consults, read together at the start of each message so
+// that the step that disables the send button and the step that enables it
+// again see the same state of 1032.
 struct SendChecks {
     bool lineBreakDisplay = false;  // 1057 "自动换行显示"
     bool stopReceiving = false;     // 1022 "停止接受"
