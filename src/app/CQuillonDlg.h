@@ -6,7 +6,7 @@
 // port group), CQuillonDlg_options.cpp, CQuillonDlg_send.cpp (send commands
 // and automatic resend), CQuillonDlg_files.cpp (the data source, the receive
 // file and their links), CQuillonDlg_workers.cpp (what the workers ask of the
-// window).
+// window), CQuillonDlg_status.cpp (the status line).
 // The window menu and the About box: CQuillonDlg_layout.cpp; the resizing
 // and the splitter bar: MainLayout.
 #include "CAddBytes.h"
@@ -76,6 +76,11 @@ public:
     // A command of the window menu: the About box for ID_SYSMENU_ABOUT (any
     // low four bits), else the window's own commands.
     void OnSysCommand(unsigned nID);
+
+    // The bottom line 1067: one short sentence, the newest only, for what no
+    // message box says (CQuillonDlg_status.cpp). It adds to the boxes and
+    // never stands in for one.
+    void ShowStatus(const QString& sentence);
 
     CAddBytes m_dlgAddBytes{this};
     int m_nLoopInterval = 100;
