@@ -16,6 +16,7 @@ enum class ControlKind {
     ComboBox,  // drop-down list (not editable)
     Frame,     // black frame
     Icon,      // an icon resource, text is its id ("134"), shown at the large icon size
+    Indicator, // a lamp named by its text, lit or unlit (LineIndicator.h); takes no focus
 };
 
 // Style flags of a control row.

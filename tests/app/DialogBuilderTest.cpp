@@ -1,6 +1,7 @@
 #include "DialogBuilder.h"
 #include "DialogTemplate.h"
 #include "DialogUnits.h"
+#include "LineIndicator.h"
 #include "TemplateComboBox.h"
 
 #include <QCheckBox>
@@ -120,6 +121,11 @@ TEST_F(Template102Test, EveryRowBecomesAControlOfItsKindAtItsPlace) {
             break;
         case ControlKind::Icon:
             EXPECT_FALSE(qobject_cast<QLabel*>(w)->pixmap().isNull());
+            break;
+        case ControlKind::Indicator:
+            ASSERT_NE(qobject_cast<LineIndicator*>(w), nullptr);
+            EXPECT_EQ(qobject_cast<LineIndicator*>(w)->text(), str(c.text));
+            EXPECT_EQ(w->focusPolicy(), Qt::NoFocus);
             break;
         }
         if (c.kind != ControlKind::ComboBox) {
