@@ -117,6 +117,7 @@ void applyStyle(QWidget* w, const ControlTemplate& c) {
         button->setDefault((s & kDefaultButton) != 0);
     }
     if (auto* combo = qobject_cast<TemplateComboBox*>(w)) combo->setSorted((s & kSorted) != 0);
+    if (auto* group = qobject_cast<QGroupBox*>(w)) group->setFlat((s & kFlat) != 0);
     if (auto* combo = qobject_cast<QComboBox*>(w)) {
         auto* sorted = qobject_cast<TemplateComboBox*>(w);
         for (const char* item : c.items) {

@@ -35,6 +35,7 @@ enum ControlStyle : unsigned {
     kMultiLine = 1u << 11,  // edit: several lines; push button: caption wraps
     kWantReturn = 1u << 12, // multi-line edit takes Enter as a line break
     kGroupStart = 1u << 13, // first control of a group (arrow-key navigation)
+    kFlat = 1u << 14,       // group box: its caption and a rule, no frame
 };
 
 struct ControlTemplate {

@@ -31,6 +31,11 @@ void LineIndicator::paintEvent(QPaintEvent*) {
     p.drawRoundedRect(field, 3, 3);
     p.setPen(isEnabled() ? palette().color(QPalette::WindowText)
                          : palette().color(QPalette::Disabled, QPalette::WindowText));
+    // A size smaller than the window's, so the name keeps clear of the rim
+    // in a field as small as a corner allows.
+    QFont small = font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    p.setFont(small);
     p.drawText(rect(), Qt::AlignCenter, m_text);
 }
 

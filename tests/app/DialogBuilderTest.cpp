@@ -97,6 +97,7 @@ TEST_F(Template102Test, EveryRowBecomesAControlOfItsKindAtItsPlace) {
         case ControlKind::GroupBox:
             EXPECT_EQ(qobject_cast<QGroupBox*>(w)->title(), str(c.text));
             EXPECT_TRUE(w->testAttribute(Qt::WA_TransparentForMouseEvents));
+            EXPECT_EQ(qobject_cast<QGroupBox*>(w)->isFlat(), (c.style & kFlat) != 0);
             break;
         case ControlKind::Label:
             EXPECT_EQ(qobject_cast<QLabel*>(w)->text(), str(c.text));

@@ -168,7 +168,7 @@ TEST_F(LineControlTest, ADriverThatCannotWaitIsReadAtOpenAndOnAClickOfTheGroup) 
     EXPECT_EQ(lamps(), QStringLiteral("DSR")) << "nothing polls";
     // A free spot of the group, as the window finds it under the mouse.
     QWidget* group = item(1069);
-    const QPoint spot = group->geometry().bottomLeft() + QPoint(3, -3);
+    const QPoint spot = item(1072)->geometry().topLeft() + QPoint(-3, 3);
     ASSERT_EQ(dlg->childAt(spot), group);
     QTest::mouseClick(group, Qt::LeftButton, Qt::NoModifier, group->mapFrom(dlg.get(), spot));
     EXPECT_TRUE(lampsShow("CTS"));
