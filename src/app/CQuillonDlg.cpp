@@ -75,6 +75,7 @@ bool CQuillonDlg::OnInitDialog() {
     buildDialog(*this, dialogTemplate102(), controlFactories());
     DoDataExchange();
     ConnectMessageMap();
+    m_lineControls.attach();
 
     InitSystemMenu();
 

@@ -6,11 +6,13 @@
 // port group), CQuillonDlg_options.cpp, CQuillonDlg_send.cpp (send commands
 // and automatic resend), CQuillonDlg_files.cpp (the data source, the receive
 // file and their links), CQuillonDlg_workers.cpp (what the workers ask of the
-// window), CQuillonDlg_status.cpp (the status line).
+// window), CQuillonDlg_status.cpp (the status line); the line-control group
+// is LineControls.
 // The window menu and the About box: CQuillonDlg_layout.cpp; the resizing
 // and the splitter bar: MainLayout.
 #include "CAddBytes.h"
 #include "DialogBuilder.h"
+#include "LineControls.h"
 #include "LinkState.h"
 #include "MainLayout.h"
 #include "PaintPacer.h"
@@ -106,6 +108,8 @@ public:
 
     // The layout rectangles, the anchored resizing and the splitter bar 1017.
     MainLayout m_layout{*this};
+    // DTR, RTS, break and the modem lines' lamps (ids 1069 to 1076).
+    LineControls m_lineControls{*this};
 
 protected:
     virtual bool OnInitDialog();

@@ -62,6 +62,7 @@ void CQuillonDlg::closePort() {
     // and keeps the descriptor alive until that worker lets go: no worker
     // meets a closed or reused descriptor, and nothing here waits for one.
     m_hComm.close();
+    m_lineControls.portClosed();
     m_bPortOpen = false;
     m_bRecvEnable = false;
     // Automatic resend ends with the port, and a request still pending (a
@@ -99,7 +100,8 @@ void CQuillonDlg::openPort() {
         update();
         return;
     }
-    m_hComm.store(std::move(device));
+    m_hComm.store(device);
+    m_lineControls.portOpened(device);
     comboBox(IDC_CB_PORT)->setEnabled(false);
     m_btnSend->setEnabled(true);
     m_bPortOpen = true;

@@ -2,12 +2,31 @@
 
 #include "WakeSignal.h"
 
+#include <cerrno>
+
 namespace quillon {
 
 bool SerialDevice::waitReadableOrWake(WakeSignal& wake, int timeoutMs) {
     if (waitReadable(0)) return true;
     if (wake.wait(timeoutMs)) return false;
     return waitReadable(0);
+}
+
+int SerialDevice::setModemLines(unsigned, bool) {
+    return ENOTTY;
+}
+
+int SerialDevice::readModemLines(unsigned& lines) {
+    lines = 0;
+    return ENOTTY;
+}
+
+int SerialDevice::setBreak(bool) {
+    return ENOTTY;
+}
+
+int SerialDevice::waitModemLineChange(unsigned) {
+    return ENOTTY;
 }
 
 }  // namespace quillon

@@ -25,8 +25,14 @@
 // worker that waits again after a failing status query therefore idles
 // instead of spinning.
 //
+// Modem lines and break: the lines are set, read and waited for through the
+// calls at the end of the class. markClosing() also ends a break in progress,
+// so a port closed during a break never stays in it; after markClosing() they
+// are refused with ECANCELED like every other call that touches the line.
+//
 // Every function that can be refused returns 0 or the errno of the refusal.
 #include "LineSettings.h"
+#include "ModemLines.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -79,6 +85,22 @@ public:
     virtual bool waitReadableOrWake(WakeSignal& wake, int timeoutMs);
     virtual void markClosing() = 0;
     virtual bool closing() const = 0;
+
+    // Modem lines (ModemLines.h). A driver without them refuses with ENOTTY
+    // or EINVAL (driverLacksModemLines). The defaults serve devices without a
+    // descriptor (test doubles) and refuse all four with ENOTTY, as a
+    // pseudo-terminal does.
+    //
+    // Raises (`on`) or drops the output lines among `lines` (DTR, RTS).
+    virtual int setModemLines(unsigned lines, bool on);
+    // The lines that are on now, outputs and inputs.
+    virtual int readModemLines(unsigned& lines);
+    // Starts (`on`) or ends a break: the line held at space until ended.
+    virtual int setBreak(bool on);
+    // Blocks until one of the input lines among `lines` changes. Nothing but
+    // a change or a signal ends the wait (see ModemWatcher.h): EINTR then.
+    // ECANCELED at once after markClosing(). Only one thread may wait.
+    virtual int waitModemLineChange(unsigned lines);
 };
 
 // Opens "/dev/..." exclusively in raw mode. nullptr and `error` set on refusal

@@ -1,6 +1,7 @@
 // The serial device on a POSIX terminal (Linux): one non-blocking descriptor
 // shared by every thread, with an eventfd that markClosing() raises so that
 // waits on the descriptor end at once.
+#include "ModemIo.h"
 #include "SerialDevice.h"
 #include "TermiosIo.h"
 #include "UucpLock.h"
@@ -177,6 +178,9 @@ public:
         // go last would block in it. The port is closed as far as the user is
         // concerned, so what has not left yet is discarded instead.
         ::ioctl(m_fd, TCFLSH, TCOFLUSH);
+        // A break still running when the port closes would otherwise hold the
+        // line at space for good: its end is refused from here on.
+        if (m_breakOn.load()) writeBreak(m_fd, false);
         // A pseudo-terminal slave keeps its state while the master is open, so
         // without this the next opener who is not root would get EBUSY.
         ::ioctl(m_fd, TIOCNXCL);
@@ -186,6 +190,33 @@ public:
 
     bool closing() const override {
         return m_closing.load();
+    }
+
+    int setModemLines(unsigned lines, bool on) override {
+        return touchTty([&] { return noteHangUp(writeModemLines(m_fd, lines, on)); });
+    }
+
+    int readModemLines(unsigned& lines) override {
+        lines = 0;
+        if (closing()) return ECANCELED;
+        return noteHangUp(fetchModemLines(m_fd, lines));
+    }
+
+    int setBreak(bool on) override {
+        return touchTty([&] {
+            const int e = noteHangUp(writeBreak(m_fd, on));
+            if (e == 0) m_breakOn.store(on);
+            return e;
+        });
+    }
+
+    // Only looks, so it goes without m_ttyMutex: markClosing() must never
+    // wait for it.
+    int waitModemLineChange(unsigned lines) override {
+        if (closing()) return ECANCELED;
+        const int e = awaitModemLineChange(m_fd, lines);
+        if (closing()) return ECANCELED;
+        return noteHangUp(e);
     }
 
 private:
@@ -251,6 +282,8 @@ private:
     UucpLock m_lock;
     std::atomic<bool> m_closing{false};
     std::atomic<bool> m_hungUp{false};
+    // A break started and not yet ended; markClosing() ends it.
+    std::atomic<bool> m_breakOn{false};
     std::mutex m_settingsMutex;
     // Held shared by every call that changes the tty through m_fd (read,
     // write, flush, settings) and exclusively by markClosing(): once that

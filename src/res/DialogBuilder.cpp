@@ -2,6 +2,7 @@
 
 #include "DialogUnits.h"
 #include "Icon134.h"
+#include "LineIndicator.h"
 #include "Resource.h"
 #include "TemplateComboBox.h"
 #include "WrappingButton.h"
@@ -71,6 +72,8 @@ QWidget* createDefault(const ControlTemplate& c, QWidget* parent) {
         return new TemplateComboBox(parent);
     case ControlKind::Frame:
         return new QFrame(parent);
+    case ControlKind::Indicator:
+        return new LineIndicator(parent);
     }
     return new QWidget(parent);
 }
@@ -99,6 +102,8 @@ void applyText(QWidget* w, const ControlTemplate& c) {
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     } else if (auto* line = qobject_cast<QLineEdit*>(w)) {
         if (!text.isEmpty()) line->setText(text);
+    } else if (auto* lamp = qobject_cast<LineIndicator*>(w)) {
+        lamp->setText(text);
     }
 }
 
@@ -112,6 +117,7 @@ void applyStyle(QWidget* w, const ControlTemplate& c) {
         button->setDefault((s & kDefaultButton) != 0);
     }
     if (auto* combo = qobject_cast<TemplateComboBox*>(w)) combo->setSorted((s & kSorted) != 0);
+    if (auto* group = qobject_cast<QGroupBox*>(w)) group->setFlat((s & kFlat) != 0);
     if (auto* combo = qobject_cast<QComboBox*>(w)) {
         auto* sorted = qobject_cast<TemplateComboBox*>(w);
         for (const char* item : c.items) {

@@ -16,6 +16,7 @@ enum class ControlKind {
     ComboBox,  // drop-down list (not editable)
     Frame,     // black frame
     Icon,      // an icon resource, text is its id ("134"), shown at the large icon size
+    Indicator, // a lamp named by its text, lit or unlit (LineIndicator.h); takes no focus
 };
 
 // Style flags of a control row.
@@ -34,6 +35,7 @@ enum ControlStyle : unsigned {
     kMultiLine = 1u << 11,  // edit: several lines; push button: caption wraps
     kWantReturn = 1u << 12, // multi-line edit takes Enter as a line break
     kGroupStart = 1u << 13, // first control of a group (arrow-key navigation)
+    kFlat = 1u << 14,       // group box: its caption and a rule, no frame
 };
 
 struct ControlTemplate {

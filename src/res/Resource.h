@@ -53,6 +53,16 @@ constexpr int IDC_LINK_OPEN_RECV_FILE = 1064;
 constexpr int IDC_LINK_OPEN_RECV_FOLDER = 1065;
 constexpr int IDC_EDIT_STATUS = 1067;
 constexpr int IDC_EDIT_LOOP_TIME = 1068;
+// The line-control group in the corner under the send settings: the modem
+// lines DTR and RTS, a break, and the lamps of the four input lines.
+constexpr int IDC_GRP_LINES = 1069;
+constexpr int IDC_CHK_DTR = 1070;
+constexpr int IDC_CHK_RTS = 1071;
+constexpr int IDC_BTN_BREAK = 1072;
+constexpr int IDC_LAMP_CTS = 1073;
+constexpr int IDC_LAMP_DSR = 1074;
+constexpr int IDC_LAMP_DCD = 1075;
+constexpr int IDC_LAMP_RI = 1076;
 
 // Template 130.
 constexpr int IDOK = 1;

@@ -1,5 +1,6 @@
 // Template 102: the main window. Texts are the program's own and stay
-// exactly as they are, blanks included.
+// exactly as they are, blanks included. The line-control group (ids 1069 and
+// up) is ours, added after the rest.
 #include "DialogTemplate.h"
 
 namespace quillon {
@@ -73,6 +74,17 @@ DialogTemplate make102() {
             {1068, K::Edit, "", 44, 327, 22, 12, kDigitsOnly | kRightAlign | kHScroll},
             {-1, K::Label, "循环时间", 16, 328, 28, 8},
             {-1, K::Label, "*100ms", 69, 328, 26, 8},
+            // Line control, in the corner the send settings leave free, which
+            // has room for a caption and two rows but not for a frame's
+            // margins. Last, so Tab reaches it after the send settings.
+            {1069, K::GroupBox, "线路控制", 3, 357, 61, 25, kFlat},
+            {1070, K::CheckBox, "DTR", 4, 365, 25, 8},
+            {1071, K::CheckBox, "RTS", 4, 373, 25, 8},
+            {1072, K::PushButton, "中断", 38, 357, 25, 8, kDisabled},
+            {1073, K::Indicator, "CTS", 30, 365, 16, 8, kDisabled},
+            {1074, K::Indicator, "DSR", 47, 365, 16, 8, kDisabled},
+            {1075, K::Indicator, "DCD", 30, 373, 16, 8, kDisabled},
+            {1076, K::Indicator, "RI", 47, 373, 16, 8, kDisabled},
         },
     };
 }

@@ -1,6 +1,7 @@
 #include "DialogBuilder.h"
 #include "DialogTemplate.h"
 #include "DialogUnits.h"
+#include "LineIndicator.h"
 #include "TemplateComboBox.h"
 
 #include <QCheckBox>
@@ -96,6 +97,7 @@ TEST_F(Template102Test, EveryRowBecomesAControlOfItsKindAtItsPlace) {
         case ControlKind::GroupBox:
             EXPECT_EQ(qobject_cast<QGroupBox*>(w)->title(), str(c.text));
             EXPECT_TRUE(w->testAttribute(Qt::WA_TransparentForMouseEvents));
+            EXPECT_EQ(qobject_cast<QGroupBox*>(w)->isFlat(), (c.style & kFlat) != 0);
             break;
         case ControlKind::Label:
             EXPECT_EQ(qobject_cast<QLabel*>(w)->text(), str(c.text));
@@ -120,6 +122,11 @@ TEST_F(Template102Test, EveryRowBecomesAControlOfItsKindAtItsPlace) {
             break;
         case ControlKind::Icon:
             EXPECT_FALSE(qobject_cast<QLabel*>(w)->pixmap().isNull());
+            break;
+        case ControlKind::Indicator:
+            ASSERT_NE(qobject_cast<LineIndicator*>(w), nullptr);
+            EXPECT_EQ(qobject_cast<LineIndicator*>(w)->text(), str(c.text));
+            EXPECT_EQ(w->focusPolicy(), Qt::NoFocus);
             break;
         }
         if (c.kind != ControlKind::ComboBox) {

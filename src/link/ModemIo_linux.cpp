@@ -1,0 +1,67 @@
+#include "ModemIo.h"
+
+#include <cerrno>
+#include <sys/ioctl.h>
+
+namespace quillon {
+namespace {
+
+struct LineBit {
+    unsigned ours;
+    int tiocm;
+};
+
+constexpr LineBit kLineBits[] = {
+    {kLineDtr, TIOCM_DTR}, {kLineRts, TIOCM_RTS}, {kLineCts, TIOCM_CTS},
+    {kLineDsr, TIOCM_DSR}, {kLineDcd, TIOCM_CAR}, {kLineRi, TIOCM_RNG},
+};
+
+int toTiocm(unsigned lines) {
+    int bits = 0;
+    for (const LineBit& b : kLineBits)
+        if (lines & b.ours) bits |= b.tiocm;
+    return bits;
+}
+
+unsigned fromTiocm(int bits) {
+    unsigned lines = 0;
+    for (const LineBit& b : kLineBits)
+        if (bits & b.tiocm) lines |= b.ours;
+    return lines;
+}
+
+template <class Arg>
+int ioctlRetry(int fd, unsigned long request, Arg arg) {
+    while (::ioctl(fd, request, arg) != 0) {
+        if (errno != EINTR) return errno;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int writeModemLines(int fd, unsigned lines, bool on) {
+    const int bits = toTiocm(lines & kOutputLines);
+    if (bits == 0) return 0;
+    return ioctlRetry(fd, on ? TIOCMBIS : TIOCMBIC, &bits);
+}
+
+int fetchModemLines(int fd, unsigned& lines) {
+    int bits = 0;
+    lines = 0;
+    if (int e = ioctlRetry(fd, TIOCMGET, &bits)) return e;
+    lines = fromTiocm(bits);
+    return 0;
+}
+
+int writeBreak(int fd, bool on) {
+    return ioctlRetry(fd, on ? TIOCSBRK : TIOCCBRK, 0);
+}
+
+int awaitModemLineChange(int fd, unsigned lines) {
+    // The mask goes by value, not through a pointer.
+    const unsigned long mask = static_cast<unsigned long>(toTiocm(lines & kInputLines));
+    return ::ioctl(fd, TIOCMIWAIT, mask) == 0 ? 0 : errno;
+}
+
+}  // namespace quillon
