@@ -132,18 +132,16 @@ void CRecvView::appendText(const QString& text)
     // As the platform's edit control did for every append, the view goes to
     // the end.
     m_appending = true;
-    m_scrollBar->setStreaming(true);
     updateScrollBar();
     scrollToEnd();
-    m_scrollBar->setStreaming(false);
     m_appending = false;
     if (dropped) {
         viewport()->update();
         return;
     }
     // The rows that stay in sight move up in the window's own image and are
-    // not painted again; only the changed and the new rows are. The repaint
-    // comes with the window's next frame, shared by every append until then.
+    // not painted again; only the changed and the new rows are, with the
+    // window's next repaint.
     const qint64 first = firstVisibleRow();
     if (first - firstBefore > visibleRows() || first < firstBefore) {
         viewport()->update();
