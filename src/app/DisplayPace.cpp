@@ -11,10 +11,11 @@ DisplayChange displayChanged(DisplayPace& pace, DisplayPace::Clock::time_point n
         pace.turnAt = now + DisplayPace::kInterval;
         change.showNow = true;
     }
-    // A read made later than just before the coming turn goes with the one
-    // after it.
+    // A read made within the read-ahead of the coming turn is the read for
+    // it: the reader's next is for the turn after. (Told to read again a
+    // moment later, it would find nothing yet and wake once more for input.)
     change.readBy = pace.turnAt - DisplayPace::kReadAhead;
-    if (change.readBy <= now) change.readBy += DisplayPace::kInterval;
+    if (change.readBy <= now + DisplayPace::kReadAhead) change.readBy += DisplayPace::kInterval;
     return change;
 }
 

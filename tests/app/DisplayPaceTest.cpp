@@ -89,6 +89,11 @@ INSTANTIATE_TEST_SUITE_P(Table, DisplayPaceTable, ::testing::Values(
     // the one after.
     PaceCase{"ReadTooCloseToTheTurnReadsForTheNext",
              {change(0ms, true, 37ms), turn(0ms, true, 40ms), change(38ms, false, 77ms)}},
+    // A read made a moment before the reader was to read for the turn, its
+    // wake-up early: it is the read for that turn, and the next is for the
+    // one after, not a wake-up a moment later that finds nothing.
+    PaceCase{"ReadWithinTheReadAheadReadsForTheNext",
+             {change(0ms, true, 37ms), turn(0ms, true, 40ms), change(35ms, false, 77ms)}},
     // After a turn that found nothing, the line was quiet: the next change
     // is shown at once again.
     PaceCase{"ChangeAfterTheTimerStoppedShowsAtOnce",
