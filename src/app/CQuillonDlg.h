@@ -15,7 +15,6 @@
 #include "LineControls.h"
 #include "LinkState.h"
 #include "MainLayout.h"
-#include "PaintPacer.h"
 #include "RecvFile.h"
 #include "RecvWorker.h"
 #include "SendWorker.h"
@@ -167,10 +166,9 @@ private:
     // The workers' requests (WorkerWindow.h), run on the window thread by
     // WindowRequests; CQuillonDlg_workers.cpp.
     friend class WindowRequests;
-    void ShowRecvCount();
-    void ShowSendCount();
-    // The workers' appends since the last show, and the receive counter.
-    void ShowRecv(const RecvBatch& batch, bool withCount);
+    // The workers' appends since the last show, and both counters, when
+    // the display scheduler decides.
+    void ShowReceived(const RecvBatch& batch);
     SendChecks ReadSendChecks();
     SendPayload TakePayload();
     void SetSendButtonEnabled(bool enabled);
@@ -202,9 +200,6 @@ private:
     QMenu* m_menuSystem = nullptr;
     bool m_bCreated = false;
     bool m_bDestroyed = false;
-    // While data streams in, the window repaints once a frame rather than
-    // once per request of a worker.
-    PaintPacer m_paintPacer{*this};
 
     // Counts every change of the send area's text, so that the send worker
     // can tell whether a payload it read is still the send area's.

@@ -27,18 +27,21 @@ constexpr qsizetype kRecvTextLimit = 20000;
 
 }  // namespace
 
-void CQuillonDlg::ShowRecvCount() {
-    // Read here rather than passed by the worker: a reset that came between
-    // the worker's addition and this request is never undone on screen.
-    m_editRecvCount->setText(QStringLiteral("接收：%1").arg(m_nRecvCount.load()));
+namespace {
+
+// Read here rather than passed by the worker: a reset that came between the
+// worker's addition and this show is never undone on screen. A field whose
+// text stays is not set again, which would lay it out and repaint it anew.
+void showCount(QLineEdit& field, const QString& prefix, std::int32_t count) {
+    const QString text = prefix + QString::number(count);
+    if (field.text() != text) field.setText(text);
 }
 
-void CQuillonDlg::ShowSendCount() {
-    m_editSendCount->setText(QStringLiteral("发送：%1").arg(m_nSendCount.load()));
-}
+}  // namespace
 
-void CQuillonDlg::ShowRecv(const RecvBatch& batch, bool withCount) {
-    if (withCount) ShowRecvCount();
+void CQuillonDlg::ShowReceived(const RecvBatch& batch) {
+    showCount(*m_editRecvCount, QStringLiteral("接收："), m_nRecvCount.load());
+    showCount(*m_editSendCount, QStringLiteral("发送："), m_nSendCount.load());
     if (batch.isEmpty()) return;
     // One append for all the reads behind the batch, leaving the area as
     // appending them one by one would have.

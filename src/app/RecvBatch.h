@@ -1,6 +1,6 @@
 #pragma once
-// Appends to the receive area queued by the workers and shown together, once
-// a frame, by one request to the window thread.
+// Appends to the receive area queued by the workers and shown together, by
+// one append, when the display scheduler has the window show them.
 //
 // Each queued append keeps its own rule: received text empties an area that
 // holds more than a limit first, hex text and the send worker's line break

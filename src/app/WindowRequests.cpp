@@ -25,24 +25,23 @@ QString recvAreaText(std::string_view cp936Bytes) {
 }
 
 // Appends queued beyond this many characters make the worker wait for the
-// window thread: a flood then goes at the window's pace, and what waits for
-// it stays bounded (about a frame of the fastest flood).
-constexpr qsizetype kMaxQueuedText = qsizetype(1) << 20;
+// window thread: what waits for it stays bounded. Twice what the fastest
+// flood (hex display: three characters a byte) brings between two shows, so
+// that a window that keeps its schedule never holds the port up.
+constexpr qsizetype kMaxQueuedText = qsizetype(8) << 20;
 
 }  // namespace
 
-WindowRequests::WindowRequests(CQuillonDlg& dlg) : m_dlg(dlg), m_calls(dlg) {}
+WindowRequests::WindowRequests(CQuillonDlg& dlg)
+    : m_dlg(dlg), m_calls(dlg), m_display(m_calls, [this] { showQueued(); }) {}
 
 void WindowRequests::showSendCount() {
-    if (m_sendCountQueued.exchange(true)) return;
-    m_calls.post([this] {
-        m_sendCountQueued = false;
-        m_dlg.ShowSendCount();
-    });
+    m_display.changed();
 }
 
 void WindowRequests::refuse() {
     m_calls.refuse();
+    m_display.stop();
     {
         std::lock_guard lock(m_recvMutex);
         m_refused = true;
@@ -54,50 +53,27 @@ void WindowRequests::appendRecv(std::string_view cp936Bytes, RecvAppend how) {
     // The text is made ready here, on the worker's thread.
     const QString text = recvAreaText(cp936Bytes);
     std::unique_lock lock(m_recvMutex);
-    if (m_recvQueued.length() >= kMaxQueuedText) {
-        const bool post = claimRecvShow(false);
-        lock.unlock();
-        if (post) postRecvShow();
-        lock.lock();
-        m_recvTaken.wait(lock, [this] { return m_refused || m_recvQueued.length() < kMaxQueuedText; });
-        if (m_refused) return;
-    }
+    // The window's next show takes what is queued; the appends before this
+    // one were reported to the scheduler, so one is coming.
+    m_recvTaken.wait(lock, [this] { return m_refused || m_recvQueued.length() < kMaxQueuedText; });
+    if (m_refused) return;
     m_recvQueued.add(text, how);
 }
 
-void WindowRequests::showRecv(bool withCount) {
-    bool post = false;
+std::chrono::steady_clock::time_point WindowRequests::showRecv() {
+    return m_display.changed();
+}
+
+void WindowRequests::showQueued() {
+    RecvBatch batch;
     {
+        // Taken before the counters are read: a count added after this point
+        // is reported after it, and so shown again with the next show.
         std::lock_guard lock(m_recvMutex);
-        post = claimRecvShow(withCount);
+        batch = std::exchange(m_recvQueued, RecvBatch{});
     }
-    // Posted with the lock released: the window thread, woken by the post,
-    // takes the lock first thing.
-    if (post) postRecvShow();
-}
-
-bool WindowRequests::claimRecvShow(bool withCount) {
-    m_recvCountWanted = m_recvCountWanted || withCount;
-    if (m_recvShowQueued) return false;
-    m_recvShowQueued = true;
-    return true;
-}
-
-void WindowRequests::postRecvShow() {
-    m_calls.post([this] {
-        RecvBatch batch;
-        bool withCount = false;
-        {
-            // Taken before the count is read: an addition after this point
-            // comes with a show of its own.
-            std::lock_guard lock(m_recvMutex);
-            batch = std::exchange(m_recvQueued, RecvBatch{});
-            withCount = std::exchange(m_recvCountWanted, false);
-            m_recvShowQueued = false;
-        }
-        m_recvTaken.notify_all();
-        m_dlg.ShowRecv(batch, withCount);
-    });
+    m_recvTaken.notify_all();
+    m_dlg.ShowReceived(batch);
 }
 
 SendChecks WindowRequests::readSendChecks() {

@@ -10,16 +10,15 @@
 // around its payload, needs no answer, and its next request is queued behind
 // them anyway, so the window thread handles them in the same order as if the
 // worker had waited. They are queued without waiting. Appends to the
-// receive area collect in a RecvBatch until a worker asks the window to show
-// them; of each counter, and of the receive area's show, at most one request
-// is queued at a time, and it shows what stands when the window thread runs
-// it: every append queued by then, the counter with any addition made after
-// the request was queued, and never a total from before a reset. Should the
-// window thread fall far behind a flood, appendRecv() waits for it, so what
-// is queued stays bounded.
+// receive area collect in a RecvBatch; the window's DisplayScheduler decides
+// when the window shows them and both counters, and each show takes every
+// append queued by then and reads the counters as they stand, so never a
+// total from before a reset. Should the window thread fall far behind a
+// flood, appendRecv() waits for it, so what is queued stays bounded.
 //
 // Thread safety: the WorkerWindow calls come from the workers; refuse() from
 // the window thread. What each request does is in CQuillonDlg_workers.cpp.
+#include "DisplayScheduler.h"
 #include "RecvBatch.h"
 #include "WindowCalls.h"
 #include "WorkerWindow.h"
@@ -42,7 +41,7 @@ public:
 
     void showSendCount() override;
     void appendRecv(std::string_view cp936Bytes, RecvAppend how) override;
-    void showRecv(bool withCount) override;
+    std::chrono::steady_clock::time_point showRecv() override;
     SendChecks readSendChecks() override;
     SendPayload takePayload() override;
     void setSendButtonEnabled(bool enabled) override;
@@ -52,19 +51,15 @@ public:
 private:
     CQuillonDlg& m_dlg;
     WindowCalls m_calls;
-    // Whether the caller is to queue the request that shows the receive
-    // area's batch (none is queued yet); m_recvMutex held.
-    bool claimRecvShow(bool withCount);
-    void postRecvShow();
+    // Runs on the window thread when the scheduler decides.
+    void showQueued();
 
-    std::atomic<bool> m_sendCountQueued{false};
     // The receive area's appends not yet taken by the window thread.
     std::mutex m_recvMutex;
     std::condition_variable m_recvTaken;
     RecvBatch m_recvQueued;
-    bool m_recvShowQueued = false;
-    bool m_recvCountWanted = false;  // a show queued asks for the counter
     bool m_refused = false;
+    DisplayScheduler m_display;
     // The send worker's: the payload read together with the checks, and the
     // send area's version it was read at (see takePayload()).
     std::optional<SendPayload> m_payloadAhead;

@@ -3,10 +3,7 @@
 #include "EditCommands.h"
 #include "RecvScrollBar.h"
 
-#include <QClipboard>
 #include <QContextMenuEvent>
-#include <QFontMetricsF>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -14,8 +11,6 @@
 #include <QtMath>
 
 #include <algorithm>
-#include <climits>
-#include <cstdlib>
 
 namespace quillon {
 namespace {
@@ -23,26 +18,16 @@ namespace {
 // A monospaced font whose CJK characters are twice as wide as Latin ones
 // (installed by the scripts as fonts-wqy-microhei).
 const QString kFontFamily = QStringLiteral("WenQuanYi Micro Hei Mono");
-constexpr int kMarginX = 2;
-// A double click selects at most this far either way.
-constexpr qint64 kWordReach = 256;
-
-bool isControl(char16_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
-bool isWordUnit(char16_t c)
-{
-    return c == u'_' || QChar(c).isLetterOrNumber() || QChar::isSurrogate(c);
-}
 
 } // namespace
 
 CRecvView::CRecvView(QWidget* parent)
-    : QAbstractScrollArea(parent), m_wrap(m_buffer, m_widths)
+    : QAbstractScrollArea(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scrollBar = new RecvScrollBar;
-    setVerticalScrollBar(m_scrollBar);
+    setVerticalScrollBar(new RecvScrollBar);
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     QFont f = font();
@@ -55,153 +40,73 @@ CRecvView::CRecvView(QWidget* parent)
 
 void CRecvView::applyFont()
 {
-    const QFontMetricsF metrics(font());
-    m_cellWidth = std::max<qreal>(1, metrics.horizontalAdvance(u'0'));
-    m_lineHeight = std::max(1, qCeil(metrics.lineSpacing()));
-    m_ascent = metrics.ascent();
-    const qreal wideFrom = m_cellWidth * 1.25;
-    m_widths.setMeasure([metrics, wideFrom](char16_t c) {
-        return metrics.horizontalAdvance(QChar(c)) > wideFrom ? 2 : 1;
-    });
-    m_advances.clear();
-    m_rawFont = QRawFont::fromFont(font());
-    m_glyphs.assign(0x10000, Glyph{});
+    m_painter.setFont(font());
+    m_store.setMeasure(m_painter.measure());
     relayout();
 }
 
 void CRecvView::relayout()
 {
-    const QScrollBar* bar = verticalScrollBar();
-    const bool atEnd = bar->value() >= bar->maximum();
-    const qint64 topOffset = m_wrap.rowStart(firstVisibleRow()).offset;
-    const int columns = std::max(1, int((viewport()->width() - 2 * kMarginX) / m_cellWidth));
-    m_wrap.setColumns(columns);
-    updateScrollBar();
-    if (atEnd)
-        scrollToEnd();
-    else
-        verticalScrollBar()->setValue(int(std::min<qint64>(INT_MAX, m_wrap.rowOf(topOffset) - m_wrap.firstRow())));
-    viewport()->update();
-}
-
-void CRecvView::updateScrollBar()
-{
-    QScrollBar* bar = verticalScrollBar();
-    const int page = visibleRows();
-    const qint64 maxValue = std::max<qint64>(0, m_wrap.rowCount() - page);
-    bar->setRange(0, int(std::min<qint64>(maxValue, INT_MAX)));
-    bar->setPageStep(page);
-    bar->setSingleStep(1);
-}
-
-void CRecvView::scrollToEnd()
-{
-    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
-}
-
-qint64 CRecvView::firstVisibleRow() const
-{
-    return m_wrap.firstRow() + verticalScrollBar()->value();
-}
-
-int CRecvView::visibleRows() const
-{
-    return std::max(1, viewport()->height() / m_lineHeight);
+    const bool atEnd = m_scroller.atEnd();
+    const qint64 topOffset = m_store.wrap().rowStart(m_scroller.firstVisibleRow()).offset;
+    m_store.setColumns(m_painter.columnsIn(viewport()->width()));
+    m_scroller.keepInSight(atEnd, topOffset);
 }
 
 void CRecvView::appendText(const QString& text)
 {
     if (text.isEmpty())
         return;
-    const qint64 firstBefore = firstVisibleRow();
-    // The row the new text continues: the first that changes.
-    const qint64 changedFrom = m_wrap.lastRow();
-    m_buffer.append(text);
-    m_wrap.extend();
-    bool dropped = false;
-    if (m_buffer.size() > kMaxTextLength) {
-        qint64 cut = m_buffer.end() - kMaxTextLength;
-        if (QChar::isLowSurrogate(m_buffer.at(cut)))
-            ++cut;
-        m_wrap.dropBefore(cut);
-        m_buffer.dropBefore(cut);
-        m_anchor = std::max(m_anchor, cut);
-        m_cursor = std::max(m_cursor, cut);
-        dropped = true;
-    }
-    // As the platform's edit control did for every append, the view goes to
-    // the end.
-    m_appending = true;
-    m_scrollBar->setStreaming(true);
-    updateScrollBar();
-    scrollToEnd();
-    m_scrollBar->setStreaming(false);
-    m_appending = false;
-    if (dropped) {
-        viewport()->update();
-        return;
-    }
-    // The rows that stay in sight move up in the window's own image and are
-    // not painted again; only the changed and the new rows are. The repaint
-    // comes with the window's next frame, shared by every append until then.
-    const qint64 first = firstVisibleRow();
-    if (first - firstBefore > visibleRows() || first < firstBefore) {
-        viewport()->update();
-        return;
-    }
-    if (first > firstBefore)
-        viewport()->scroll(0, -int(first - firstBefore) * m_lineHeight);
-    const int top = int(std::max(changedFrom, first) - first) * m_lineHeight;
-    viewport()->update(QRect(0, top, viewport()->width(), viewport()->height() - top));
+    const qint64 firstBefore = m_scroller.firstVisibleRow();
+    const RecvStore::Appended appended = m_store.append(text);
+    if (appended.dropped)
+        m_selection.keepWithin();
+    m_scroller.followAppend(firstBefore, appended.changedFrom, appended.dropped);
 }
 
 void CRecvView::clearText()
 {
-    m_buffer.clear();
-    m_wrap.reset();
-    m_anchor = m_cursor = 0;
-    updateScrollBar();
+    m_store.clear();
+    m_selection.clear();
+    m_scroller.updateRange();
     viewport()->update();
 }
 
 QString CRecvView::toPlainText() const
 {
-    return m_buffer.text(m_buffer.begin(), m_buffer.end());
+    return m_store.text(m_store.begin(), m_store.end());
 }
 
 void CRecvView::setSelection(qsizetype start, qsizetype end)
 {
-    m_anchor = m_buffer.begin() + std::clamp<qint64>(start, 0, m_buffer.size());
-    m_cursor = m_buffer.begin() + std::clamp<qint64>(end, 0, m_buffer.size());
+    m_selection.set(start, end);
     viewport()->update();
 }
 
 qsizetype CRecvView::selectionStart() const
 {
-    return qsizetype(std::min(m_anchor, m_cursor) - m_buffer.begin());
+    return m_selection.start();
 }
 
 qsizetype CRecvView::selectionEnd() const
 {
-    return qsizetype(std::max(m_anchor, m_cursor) - m_buffer.begin());
+    return m_selection.end();
 }
 
 QString CRecvView::selectedText() const
 {
-    return m_buffer.text(std::min(m_anchor, m_cursor), std::max(m_anchor, m_cursor));
+    return m_selection.text();
 }
 
 void CRecvView::selectAll()
 {
-    m_anchor = m_buffer.begin();
-    m_cursor = m_buffer.end();
+    m_selection.selectAll();
     viewport()->update();
 }
 
 void CRecvView::copy()
 {
-    if (m_anchor != m_cursor)
-        QGuiApplication::clipboard()->setText(selectedText());
+    m_selection.copy();
 }
 
 bool CRecvView::OnCommand(int command)
@@ -230,9 +135,9 @@ EditMenuState CRecvView::menuState() const
     EditMenuState st;
     st.canUndo = false;
     st.readOnly = true;
-    st.hasSelection = m_anchor != m_cursor;
+    st.hasSelection = !m_selection.isEmpty();
     st.clipboardHasText = clipboardHasText();
-    st.textEmpty = m_buffer.size() == 0;
+    st.textEmpty = m_store.size() == 0;
     st.wholeTextSelected = selectionStart() == 0 && selectionEnd() == textLength();
     return st;
 }
@@ -269,8 +174,8 @@ void CRecvView::keyPressEvent(QKeyEvent* event)
 
 qint64 CRecvView::offsetAtPoint(const QPoint& pos) const
 {
-    const qint64 row = firstVisibleRow() + qFloor(qreal(pos.y()) / m_lineHeight);
-    return m_wrap.offsetAt(row, (pos.x() - kMarginX) / m_cellWidth);
+    const qint64 row = m_scroller.firstVisibleRow() + qFloor(qreal(pos.y()) / m_painter.lineHeight());
+    return m_store.wrap().offsetAt(row, (pos.x() - RecvPainter::kMarginX) / m_painter.cellWidth());
 }
 
 void CRecvView::mousePressEvent(QMouseEvent* event)
@@ -279,10 +184,7 @@ void CRecvView::mousePressEvent(QMouseEvent* event)
         QAbstractScrollArea::mousePressEvent(event);
         return;
     }
-    const qint64 offset = offsetAtPoint(event->position().toPoint());
-    if (!(event->modifiers() & Qt::ShiftModifier))
-        m_anchor = offset;
-    m_cursor = offset;
+    m_selection.press(offsetAtPoint(event->position().toPoint()), event->modifiers().testFlag(Qt::ShiftModifier));
     m_dragging = true;
     viewport()->update();
     event->accept();
@@ -301,7 +203,7 @@ void CRecvView::mouseMoveEvent(QMouseEvent* event)
     else if (pos.y() >= viewport()->height())
         bar->setValue(bar->value() + 1);
     pos.setY(std::clamp(pos.y(), 0, viewport()->height() - 1));
-    m_cursor = offsetAtPoint(pos);
+    m_selection.dragTo(offsetAtPoint(pos));
     viewport()->update();
     event->accept();
 }
@@ -310,7 +212,7 @@ void CRecvView::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && m_dragging) {
         m_dragging = false;
-        copySelectionToPrimary();
+        m_selection.copyToPrimary();
         event->accept();
         return;
     }
@@ -323,49 +225,23 @@ void CRecvView::mouseDoubleClickEvent(QMouseEvent* event)
         QAbstractScrollArea::mouseDoubleClickEvent(event);
         return;
     }
-    selectWordAt(offsetAtPoint(event->position().toPoint()));
-    copySelectionToPrimary();
-    event->accept();
-}
-
-void CRecvView::selectWordAt(qint64 offset)
-{
-    if (offset >= m_buffer.end())
-        return;
-    qint64 from = offset;
-    qint64 to = offset + 1;
-    if (isWordUnit(m_buffer.at(offset))) {
-        const qint64 lowest = std::max(m_buffer.begin(), offset - kWordReach);
-        const qint64 highest = std::min(m_buffer.end(), offset + kWordReach);
-        while (from > lowest && isWordUnit(m_buffer.at(from - 1)))
-            --from;
-        while (to < highest && isWordUnit(m_buffer.at(to)))
-            ++to;
-    }
-    m_anchor = from;
-    m_cursor = to;
+    m_selection.selectWordAt(offsetAtPoint(event->position().toPoint()));
     viewport()->update();
-}
-
-void CRecvView::copySelectionToPrimary()
-{
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    if (clipboard->supportsSelection() && m_anchor != m_cursor)
-        clipboard->setText(selectedText(), QClipboard::Selection);
+    m_selection.copyToPrimary();
+    event->accept();
 }
 
 void CRecvView::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
-    const int columns = std::max(1, int((viewport()->width() - 2 * kMarginX) / m_cellWidth));
-    if (columns != m_wrap.columns()) {
+    if (m_painter.columnsIn(viewport()->width()) != m_store.wrap().columns()) {
         relayout();
         return;
     }
-    const bool atEnd = verticalScrollBar()->value() >= verticalScrollBar()->maximum();
-    updateScrollBar();
+    const bool atEnd = m_scroller.atEnd();
+    m_scroller.updateRange();
     if (atEnd)
-        scrollToEnd();
+        m_scroller.toEnd();
 }
 
 void CRecvView::changeEvent(QEvent* event)
@@ -377,21 +253,8 @@ void CRecvView::changeEvent(QEvent* event)
 
 void CRecvView::scrollContentsBy(int, int dy)
 {
-    // dy counts rows. An append handles its own scrolling.
-    if (m_appending)
-        return;
-    if (std::abs(dy) < visibleRows())
-        viewport()->scroll(0, dy * m_lineHeight);
-    else
-        viewport()->update();
-}
-
-qreal CRecvView::advanceOf(const QString& glyph)
-{
-    auto it = m_advances.constFind(glyph);
-    if (it == m_advances.constEnd())
-        it = m_advances.insert(glyph, QFontMetricsF(font()).horizontalAdvance(glyph));
-    return *it;
+    // dy counts rows.
+    m_scroller.scrolledBy(dy);
 }
 
 void CRecvView::paintEvent(QPaintEvent* event)
@@ -399,109 +262,11 @@ void CRecvView::paintEvent(QPaintEvent* event)
     QPainter painter(viewport());
     const QRect area = event->rect();
     painter.fillRect(area, palette().color(QPalette::Base));
-    painter.setFont(font());
     // Only the rows the paint reaches: after a scroll, the few new ones.
-    const qint64 first = firstVisibleRow();
-    paintCells(painter, first + std::max(0, area.top()) / m_lineHeight,
-               first + std::max(0, area.bottom()) / m_lineHeight);
-}
-
-void CRecvView::paintCells(QPainter& painter, qint64 fromRow, qint64 toRow)
-{
-    const qint64 first = firstVisibleRow();
-    const qint64 selFrom = std::min(m_anchor, m_cursor);
-    const qint64 selTo = std::max(m_anchor, m_cursor);
-    m_drawn.clear();
-    m_wrap.forEachCell(fromRow, toRow, [&](const RecvWrap::Cell& cell) {
-        if (!cell.lineBreak)
-            m_drawn.push_back(DrawnCell{cell.row, cell.col, cell.cells, cell.unit,
-                                        cell.offset >= selFrom && cell.offset < selTo});
-    });
-
-    const auto xOf = [this](int col) { return kMarginX + col * m_cellWidth; };
-    const auto yOf = [this, first](qint64 row) { return int(row - first) * m_lineHeight; };
-
-    // Selection: one rectangle per run of selected cells in a row.
-    const QColor highlight = palette().color(QPalette::Highlight);
-    for (std::size_t i = 0; i < m_drawn.size();) {
-        if (!m_drawn[i].selected) {
-            ++i;
-            continue;
-        }
-        std::size_t j = i + 1;
-        while (j < m_drawn.size() && m_drawn[j].selected && m_drawn[j].row == m_drawn[i].row)
-            ++j;
-        const DrawnCell& end = m_drawn[j - 1];
-        painter.fillRect(QRectF(xOf(m_drawn[i].col), yOf(m_drawn[i].row),
-                                (end.col + end.cells - m_drawn[i].col) * m_cellWidth, m_lineHeight),
-                         highlight);
-        i = j;
-    }
-
-    // Text: every glyph the font has goes into one glyph run per colour,
-    // placed in its cells, so a paint does no text layout at all. The rest
-    // (characters from fallback fonts, surrogate pairs) are drawn one by one,
-    // control characters as a box.
-    const QColor colors[2] = {palette().color(QPalette::Text), palette().color(QPalette::HighlightedText)};
-    for (int k = 0; k < 2; ++k) {
-        m_runGlyphs[k].clear();
-        m_runPositions[k].clear();
-    }
-    for (std::size_t i = 0; i < m_drawn.size(); ++i) {
-        const DrawnCell& cell = m_drawn[i];
-        if (cell.cells == 0 || cell.unit == u' ' || cell.unit == 0x3000)
-            continue;   // the low half of a surrogate pair, or a blank
-        const qreal x = xOf(cell.col);
-        const int y = yOf(cell.row);
-        const int k = cell.selected ? 1 : 0;
-        if (isControl(cell.unit)) {
-            painter.setPen(colors[k]);
-            painter.drawRect(QRectF(x + 1.5, y + 2.5, m_cellWidth - 3, m_lineHeight - 5));
-            continue;
-        }
-        if (!QChar::isSurrogate(cell.unit)) {
-            const Glyph& glyph = glyphOf(cell.unit, cell.cells);
-            if (glyph.index != 0) {
-                m_runGlyphs[k].append(glyph.index);
-                m_runPositions[k].append(QPointF(x + glyph.offset, y + m_ascent));
-                continue;
-            }
-        }
-        QString text(QChar(cell.unit));
-        if (QChar::isHighSurrogate(cell.unit) && i + 1 < m_drawn.size()
-            && QChar::isLowSurrogate(m_drawn[i + 1].unit))
-            text.append(QChar(m_drawn[i + 1].unit));
-        painter.setPen(colors[k]);
-        painter.drawText(QPointF(x + (cell.cells * m_cellWidth - advanceOf(text)) / 2, y + m_ascent), text);
-    }
-    for (int k = 0; k < 2; ++k) {
-        if (m_runGlyphs[k].isEmpty())
-            continue;
-        QGlyphRun run;
-        run.setRawFont(m_rawFont);
-        run.setGlyphIndexes(m_runGlyphs[k]);
-        run.setPositions(m_runPositions[k]);
-        painter.setPen(colors[k]);
-        painter.drawGlyphRun(QPointF(0, 0), run);
-    }
-}
-
-const CRecvView::Glyph& CRecvView::glyphOf(char16_t unit, int cells)
-{
-    Glyph& glyph = m_glyphs[unit];
-    if (!glyph.known) {
-        glyph.known = true;
-        const QChar c(unit);
-        if (m_rawFont.isValid() && m_rawFont.supportsCharacter(c)) {
-            const QList<quint32> indexes = m_rawFont.glyphIndexesForString(QString(c));
-            if (!indexes.isEmpty() && indexes.front() != 0) {
-                glyph.index = indexes.front();
-                const qreal advance = m_rawFont.advancesForGlyphIndexes(indexes).value(0).x();
-                glyph.offset = float((cells * m_cellWidth - advance) / 2);
-            }
-        }
-    }
-    return glyph;
+    const qint64 first = m_scroller.firstVisibleRow();
+    const int lineHeight = m_painter.lineHeight();
+    m_painter.paint(painter, palette(), m_store.wrap(), m_selection, first,
+                    first + std::max(0, area.top()) / lineHeight, first + std::max(0, area.bottom()) / lineHeight);
 }
 
 } // namespace quillon

@@ -10,20 +10,22 @@
 // text arrives, text is selected with the mouse, Ctrl+C copies, Ctrl+A selects
 // all, and the context menu is the send area's with everything that would
 // change the text greyed. Only the newest kMaxTextLength characters are kept.
+//
+// The view is the widget and its events; each concern is a part of its own:
+// the text with its wrap (RecvStore), the drawing and the font's measures
+// (RecvPainter), the selection and its copies (RecvSelection), and the
+// scrolling (RecvScroller). When it shows new text is the window's decision
+// (DisplayScheduler): every append is shown with the next repaint.
 #pragma once
 
-#include "CellWidths.h"
 #include "EditContextMenu.h"
-#include "RecvBuffer.h"
-#include "RecvWrap.h"
+#include "RecvPainter.h"
+#include "RecvScroller.h"
+#include "RecvSelection.h"
+#include "RecvStore.h"
 
 #include <QAbstractScrollArea>
-#include <QGlyphRun>
-#include <QHash>
-#include <QRawFont>
 #include <QString>
-
-#include <vector>
 
 namespace quillon {
 
@@ -31,16 +33,15 @@ class CRecvView : public QAbstractScrollArea {
     Q_OBJECT
 
 public:
-    // UTF-16 units kept; older text drops off the top (the receive file keeps
-    // everything). Hex and ASCII text take one byte a character here.
-    static constexpr qint64 kMaxTextLength = qint64(64) << 20;
+    // UTF-16 units kept; older text drops off the top.
+    static constexpr qint64 kMaxTextLength = RecvStore::kMaxTextLength;
 
     explicit CRecvView(QWidget* parent = nullptr);
 
     // Appends at the end and scrolls to it: the rows still in sight move,
     // the changed and new rows are painted with the window's next repaint.
     void appendText(const QString& text);
-    qsizetype textLength() const { return qsizetype(m_buffer.size()); }
+    qsizetype textLength() const { return qsizetype(m_store.size()); }
     void clearText();
     QString toPlainText() const;
 
@@ -58,8 +59,8 @@ public:
     void copy();
 
     // Layout, for the owner and tests: cells per row, rows in all.
-    int columns() const { return m_wrap.columns(); }
-    qint64 rowCount() const { return m_wrap.rowCount(); }
+    int columns() const { return m_store.wrap().columns(); }
+    qint64 rowCount() const { return m_store.wrap().rowCount(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -74,53 +75,16 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    struct DrawnCell {
-        qint64 row;
-        int col;
-        int cells;
-        char16_t unit;
-        bool selected;
-    };
-
     void applyFont();
     void relayout();
-    void updateScrollBar();
-    void scrollToEnd();
-    qint64 firstVisibleRow() const;
-    int visibleRows() const;
     qint64 offsetAtPoint(const QPoint& pos) const;
     EditMenuState menuState() const;
-    void selectWordAt(qint64 offset);
-    void copySelectionToPrimary();
-    // Paints rows [fromRow, toRow] (absolute row numbers) of those in sight.
-    void paintCells(class QPainter& painter, qint64 fromRow, qint64 toRow);
-    qreal advanceOf(const QString& glyph);
-    // The font's glyph for a BMP unit and where it sits in its cells; glyph 0
-    // when the font lacks it (drawn through font fallback instead).
-    struct Glyph {
-        quint32 index = 0;
-        float offset = 0;
-        bool known = false;
-    };
-    const Glyph& glyphOf(char16_t unit, int cells);
 
-    class RecvScrollBar* m_scrollBar = nullptr;   // the vertical one, owned by the area
-    RecvBuffer m_buffer;
-    CellWidths m_widths;
-    RecvWrap m_wrap;
-    qint64 m_anchor = 0;   // absolute offsets (RecvBuffer)
-    qint64 m_cursor = 0;
+    RecvStore m_store;
+    RecvPainter m_painter;
+    RecvSelection m_selection{m_store};
+    RecvScroller m_scroller{*this, m_store.wrap(), m_painter};
     bool m_dragging = false;
-    bool m_appending = false;
-    qreal m_cellWidth = 8;
-    int m_lineHeight = 16;
-    qreal m_ascent = 12;
-    std::vector<DrawnCell> m_drawn;   // reused by every paint
-    QHash<QString, qreal> m_advances;
-    QRawFont m_rawFont;
-    std::vector<Glyph> m_glyphs;   // by BMP unit, filled as units are drawn
-    QList<quint32> m_runGlyphs[2];   // plain, selected; reused by every paint
-    QList<QPointF> m_runPositions[2];
 };
 
 } // namespace quillon

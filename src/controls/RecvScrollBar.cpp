@@ -18,8 +18,6 @@ namespace quillon {
 
 RecvScrollBar::RecvScrollBar() : QScrollBar(Qt::Vertical) {
     setAttribute(Qt::WA_OpaquePaintEvent, !transient());
-    m_settle.setSingleShot(true);
-    connect(&m_settle, &QTimer::timeout, this, &RecvScrollBar::updateChanged);
 }
 
 bool RecvScrollBar::transient() const {
@@ -52,7 +50,6 @@ void RecvScrollBar::sliderChange(SliderChange change) {
         QScrollBar::sliderChange(change);
         return;
     }
-    if (!m_streaming) m_onlyStreamed = false;
     // Looked at once the changes in hand are made: an append changes the
     // range and then the value, and only where they leave the thumb counts.
     if (m_updateQueued) return;
@@ -63,12 +60,6 @@ void RecvScrollBar::sliderChange(SliderChange change) {
 void RecvScrollBar::updateChanged() {
     m_updateQueued = false;
     if (!m_known) return;
-    const bool streamed = std::exchange(m_onlyStreamed, true);
-    if (streamed && m_sinceRepaint.isValid() && m_sinceRepaint.elapsed() < kStreamRepaintMs) {
-        if (!m_settle.isActive()) m_settle.start(static_cast<int>(kSettleMs - m_sinceRepaint.elapsed()));
-        return;
-    }
-    m_settle.stop();
     const Look now = look();
     // Styles draw a part's outline a pixel or so beyond its rectangle.
     const auto withEdges = [this](const QRect& part) { return part.adjusted(-kEdge, -kEdge, kEdge, kEdge) & rect(); };
@@ -78,10 +69,7 @@ void RecvScrollBar::updateChanged() {
     if (now.atMinimum != m_painted.atMinimum) changed += withEdges(now.subLine);
     if (now.atMaximum != m_painted.atMaximum) changed += withEdges(now.addLine);
     m_painted = now;
-    if (!changed.isEmpty()) {
-        update(changed);
-        m_sinceRepaint.start();
-    }
+    if (!changed.isEmpty()) update(changed);
 }
 
 QRegion RecvScrollBar::thumbChange(const QRect& was, const QRect& now) const {
@@ -140,9 +128,8 @@ void RecvScrollBar::paintEvent(QPaintEvent* event) {
         }
     }
     // Whatever was asked for before, the bar now shows this look wherever it
-    // was painted; a change not yet looked at, or held back, is compared with
-    // it.
-    if (!m_updateQueued && !m_settle.isActive()) {
+    // was painted; a change not yet looked at is compared with it.
+    if (!m_updateQueued) {
         m_painted = look();
         m_known = true;
     }

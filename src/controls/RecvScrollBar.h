@@ -27,27 +27,18 @@
 // handlers follow them as the toolkit decides them (the toolkit cannot be
 // asked to paint into a band from within a paint of the same widget).
 //
-// While text streams in, the thumb moves a pixel at a time, and the bar would
-// repaint for it with nearly every frame, costing more than the new text. A
-// change made while setStreaming(true) is on is therefore repainted at most
-// every kStreamRepaintMs while such changes keep coming; the last one is
-// painted kSettleMs after the one before at the latest. Any other change (the
-// user dragging the thumb, a new size) is repainted with the next frame.
-#include <QElapsedTimer>
+// The bar is not paced here: the window shows received text at most once an
+// interval while it streams (DisplayScheduler.h), and the bar repaints with
+// each show.
 #include <QRect>
 #include <QRegion>
 #include <QScrollBar>
 #include <QStyle>
-#include <QTimer>
 
 namespace quillon {
 
 class RecvScrollBar : public QScrollBar {
 public:
-    // The changes made from now until it is switched off come from text
-    // streaming in (see above).
-    void setStreaming(bool on) { m_streaming = on; }
-
     RecvScrollBar();
 
 protected:
@@ -66,10 +57,6 @@ private:
     // Rows painted at a time: below the height from which the raster engine
     // splits a fill across threads.
     static constexpr int kBand = 64;
-    static constexpr int kStreamRepaintMs = 100;
-    // Longer than kStreamRepaintMs by more than a frame, so that while a
-    // stream lasts a frame's change repaints first and the timer never fires.
-    static constexpr int kSettleMs = kStreamRepaintMs + 50;
     // Half the height of a grip a style may draw at the thumb's middle.
     static constexpr int kGrip = 8;
 
@@ -92,10 +79,6 @@ private:
     Look m_painted;
     bool m_known = false;           // m_painted is what the bar shows
     bool m_updateQueued = false;
-    bool m_streaming = false;
-    bool m_onlyStreamed = true;     // every change not yet looked at was streamed
-    QElapsedTimer m_sinceRepaint;   // since the last repaint for a change
-    QTimer m_settle;                // repaints the last change of a stream
     // What the toolkit's scroll bar keeps to itself and shows: the part
     // pressed (sunken while the pointer stays on it) and the part hovered.
     QStyle::SubControl m_pressed = QStyle::SC_None;

@@ -5,27 +5,6 @@
 namespace quillon {
 namespace {
 
-void stepBreak(WrapState& st, char16_t c)
-{
-    if (c == u'\n' && st.afterCR) {
-        st.afterCR = false;
-        return;
-    }
-    ++st.row;
-    st.col = 0;
-    st.afterCR = c == u'\r';
-}
-
-void stepGlyph(WrapState& st, int w, int columns)
-{
-    if (w > 0 && st.col > 0 && st.col + w > columns) {
-        ++st.row;
-        st.col = 0;
-    }
-    st.col += w;
-    st.afterCR = false;
-}
-
 // The state after `n` more one-cell units, none of them a line break, from a
 // state whose column is within the row (col <= columns).
 WrapState afterNarrowRun(const WrapState& st, qint64 n, int columns)
@@ -123,7 +102,7 @@ void RecvWrap::advance(qint64 from, qint64 to, WrapState& st, Marks marks) const
                             if ((span.offset + i) % kMarkStep == 0)
                                 marks(span.offset + i, st);
                         }
-                        stepGlyph(st, 1, columns);
+                        wrapStep(st, char16_t(static_cast<unsigned char>(span.latin1[i])), 1, columns);
                         ++i;
                     }
                     if constexpr (Marks::kRecords) {
@@ -139,7 +118,7 @@ void RecvWrap::advance(qint64 from, qint64 to, WrapState& st, Marks marks) const
                         if ((span.offset + j) % kMarkStep == 0)
                             marks(span.offset + j, st);
                     }
-                    stepBreak(st, char16_t(span.latin1[j]));
+                    wrapStep(st, char16_t(span.latin1[j]), 0, columns);
                     ++j;
                 }
                 i = j;
@@ -152,10 +131,7 @@ void RecvWrap::advance(qint64 from, qint64 to, WrapState& st, Marks marks) const
                 if ((span.offset + i) % kMarkStep == 0)
                     marks(span.offset + i, st);
             }
-            if (c == u'\r' || c == u'\n')
-                stepBreak(st, c);
-            else
-                stepGlyph(st, m_widths.cells(c), columns);
+            wrapStep(st, c, c == u'\r' || c == u'\n' ? 0 : m_widths.cells(c), columns);
         }
         return true;
     });

@@ -24,6 +24,44 @@ struct WrapState {
     bool afterCR = false;
 };
 
+// Where one unit goes: the one definition of a wrap step, used to place
+// units for painting and to advance the state over text. `cells` is the
+// unit's width (CellWidths); CR and LF are line breaks.
+struct WrapPlace {
+    bool placed;     // false for the LF of a CR LF, which is no unit of its own
+    bool startsRow;  // the unit is the first of its row
+    qint64 row;
+    int col;
+};
+
+inline WrapPlace wrapStep(WrapState& st, char16_t c, int cells, int columns)
+{
+    if (c == u'\r' || c == u'\n') {
+        if (c == u'\n' && st.afterCR) {
+            st.afterCR = false;
+            return WrapPlace{false, false, st.row, st.col};
+        }
+        // A line break sits at the end of its row with no cells.
+        const WrapPlace place{true, st.col == 0, st.row, st.col};
+        ++st.row;
+        st.col = 0;
+        st.afterCR = c == u'\r';
+        return place;
+    }
+    bool starts = st.col == 0;
+    // A unit that does not fit moves to the next row; a row never breaks
+    // before its first unit, so a wide one on a one-cell row overflows it.
+    if (cells > 0 && st.col > 0 && st.col + cells > columns) {
+        ++st.row;
+        st.col = 0;
+        starts = true;
+    }
+    const WrapPlace place{true, starts, st.row, st.col};
+    st.col += cells;
+    st.afterCR = false;
+    return place;
+}
+
 class RecvWrap {
 public:
     static constexpr qint64 kMarkStep = 4096;
@@ -124,30 +162,13 @@ void RecvWrap::visit(const Position& from, V&& v) const
             const char16_t c = span.latin1 ? char16_t(static_cast<unsigned char>(span.latin1[i])) : span.utf16[i];
             const qint64 offset = span.offset + i;
             const WrapState before = st;
-            if (c == u'\n' && st.afterCR) {
-                st.afterCR = false;
+            const bool lineBreak = c == u'\r' || c == u'\n';
+            const int w = lineBreak ? 0 : m_widths.cells(c);
+            const WrapPlace place = wrapStep(st, c, w, columns);
+            if (!place.placed)
                 continue;
-            }
-            if (c == u'\r' || c == u'\n') {
-                const Cell cell{offset, st.row, st.col, 0, c, true};
-                ++st.row;
-                st.col = 0;
-                st.afterCR = c == u'\r';
-                if (!v(cell, before.col == 0, before))
-                    return false;
-                continue;
-            }
-            const int w = m_widths.cells(c);
-            bool starts = st.col == 0;
-            if (w > 0 && st.col > 0 && st.col + w > columns) {
-                ++st.row;
-                st.col = 0;
-                starts = true;
-            }
-            const Cell cell{offset, st.row, st.col, w, c, false};
-            st.col += w;
-            st.afterCR = false;
-            if (!v(cell, starts, before))
+            const Cell cell{offset, place.row, place.col, w, c, lineBreak};
+            if (!v(cell, place.startsRow, before))
                 return false;
         }
         return true;

@@ -5,6 +5,8 @@
 #include "RecvPace.h"
 #include "RecvText.h"
 
+#include <algorithm>
+
 namespace quillon {
 
 RecvWorker::RecvWorker(LinkState& link, WorkerWindow& window, RecvFile& file, WorkerWaits waits)
@@ -28,13 +30,9 @@ void RecvWorker::run() {
         // made after this point leaves the wake-up raised, so the wait below
         // returns at once.
         m_wake.clear();
-        if (!m_link.m_bRecvThreadRun.load()) {
-            showHeld();
-            return;
-        }
+        if (!m_link.m_bRecvThreadRun.load()) return;
         const std::shared_ptr<SerialDevice> device = m_link.m_hComm.load();
         if (!m_link.m_bRecvEnable.load() || !device) {
-            showHeld();
             m_wake.wait(m_waits.idleMs);
             continue;
         }
@@ -45,7 +43,6 @@ void RecvWorker::run() {
 void RecvWorker::takeQueued(const std::shared_ptr<SerialDevice>& device) {
     int queued = 0;
     if (device->queued(queued) != 0) {
-        showHeld();
         m_wake.wait(m_waits.failedMs);
         return;
     }
@@ -66,7 +63,6 @@ void RecvWorker::takeQueued(const std::shared_ptr<SerialDevice>& device) {
     if (queued > 0) {
         const ssize_t r = device->readQueued(m_readBuffer.data(), static_cast<std::size_t>(queued));
         if (r < 0) {
-            showHeld();
             m_wake.wait(m_waits.failedMs);
             return;
         }
@@ -82,25 +78,16 @@ void RecvWorker::takeQueued(const std::shared_ptr<SerialDevice>& device) {
     using std::chrono::duration_cast;
     using std::chrono::microseconds;
     RecvPaceInput pace;
-    pace.frame = microseconds(std::int64_t{m_waits.frameMs} * 1000);
-    pace.held = m_held;
-    pace.sinceShown = duration_cast<microseconds>(now - m_shownAt);
     pace.read = got;
     pace.sinceLastRead = duration_cast<microseconds>(looked - m_readAt);
-    pace.lastRead = m_lastRead;
-    pace.afterQuiet = m_lineQuiet;
-    pace.countBehind = m_countBehind;
-    pace.sinceCountShown = duration_cast<microseconds>(now - m_countShownAt);
-    pace.countEvery = microseconds(std::int64_t{m_waits.countMs} * 1000);
     if (got > 0) {
+        // The window shows it by its own schedule, and says by when to read
+        // for its next show.
+        const Clock::time_point readBy = m_window.showRecv();
+        pace.untilShow = std::max(microseconds{0}, duration_cast<microseconds>(readBy - now));
         m_readAt = now;
-        m_lastRead = got;
     }
     const RecvPaceStep step = recvPace(pace);
-    if (step.showNow) show(now, step.withCount);
-    // Nothing came and nothing is left to show: the worker waits for the
-    // device without a limit, and what it reads next starts a stream.
-    m_lineQuiet = got == 0 && step.wait == RecvWait::Input && step.timeoutMs < 0;
     switch (step.wait) {
     case RecvWait::None:
         return;
@@ -108,15 +95,13 @@ void RecvWorker::takeQueued(const std::shared_ptr<SerialDevice>& device) {
         m_wake.wait(step.timeoutMs);
         return;
     case RecvWait::Input:
-        device->waitReadableOrWake(m_wake, step.timeoutMs < 0 ? m_waits.idleMs : step.timeoutMs);
+        device->waitReadableOrWake(m_wake, m_waits.idleMs);
         return;
     }
 }
 
 void RecvWorker::take(const std::shared_ptr<SerialDevice>& device, bool hexDisplay, std::string_view bytes) {
     m_link.m_nRecvCount.fetch_add(static_cast<std::int32_t>(bytes.size()));
-    m_held = true;
-    m_countBehind = true;
     if (hexDisplay) {
         // The carried lead byte stays as it is for when text display returns.
         append(toHexText(bytes), RecvAppend::Hex);
@@ -139,20 +124,6 @@ std::string RecvWorker::renderText(const std::shared_ptr<SerialDevice>& device, 
 
 void RecvWorker::append(std::string_view bytes, RecvAppend how) {
     appendRecvAndCopy(m_link, m_window, m_file, bytes, how);
-}
-
-void RecvWorker::show(Clock::time_point now, bool withCount) {
-    m_window.showRecv(withCount);
-    m_held = false;
-    m_shownAt = now;
-    if (withCount) {
-        m_countBehind = false;
-        m_countShownAt = now;
-    }
-}
-
-void RecvWorker::showHeld() {
-    if (m_held || m_countBehind) show(Clock::now(), true);
 }
 
 }  // namespace quillon

@@ -9,10 +9,11 @@
 // which the window thread raises whenever it changes the link state) or, with
 // the port open and nothing queued, for input and the wake-up together. What
 // it reads is counted, rendered, queued for the receive area and written to
-// the receive file at once; the window is asked to show it at most once a
-// frame, and between shows the worker sleeps rather than wake for every few
-// bytes (RecvPace.h). A device that fills the input queue fast is read again
-// at once, so a flood is taken as fast as it comes.
+// the receive file at once; the window shows it by its own schedule, and
+// between reads the worker sleeps until just before the window's next show
+// rather than wake for every few bytes (RecvPace.h). A device that fills the
+// input queue fast is read again at once, so a flood is taken as fast as it
+// comes.
 //
 // Thread safety: construct, start() and join() on the window thread; see
 // WorkerThread.h for stopping and WorkerWindow.h for the requests the worker
@@ -59,10 +60,6 @@ private:
     void take(const std::shared_ptr<SerialDevice>& device, bool hexDisplay, std::string_view bytes);
     std::string renderText(const std::shared_ptr<SerialDevice>& device, std::string_view bytes);
     void append(std::string_view bytes, RecvAppend how);
-    void show(Clock::time_point now, bool withCount);
-    // Shows what is held, and the counter when it is behind, before the
-    // worker waits without a limit or ends.
-    void showHeld();
 
     LinkState& m_link;
     WorkerWindow& m_window;
@@ -75,16 +72,8 @@ private:
     // a lead byte never crosses into the next opening, even when a close and
     // an open fall within one pass.
     std::weak_ptr<SerialDevice> m_carryFrom;
-    // Counted or queued for the receive area, not yet shown.
-    bool m_held = false;
-    Clock::time_point m_shownAt{};
+    // When the work on the last read was done.
     Clock::time_point m_readAt{};
-    std::size_t m_lastRead = 0;
-    // Counted since the counter field was last shown.
-    bool m_countBehind = false;
-    Clock::time_point m_countShownAt{};
-    // The last pass found the line quiet (RecvPaceInput::afterQuiet).
-    bool m_lineQuiet = true;
     // Last, so that the thread is joined before the members it uses go.
     WorkerThread m_thread;
 };

@@ -75,7 +75,7 @@ void SendWorker::sendMessage(SerialDevice& device) {
     // A line break first, so that the reply starts on a line of its own.
     if (checks.lineBreakDisplay && !checks.stopReceiving && !checks.hexDisplay && checks.recvAreaHasText) {
         appendRecvAndCopy(m_link, m_window, m_file, kLineBreak, RecvAppend::LineBreak);
-        m_window.showRecv(true);
+        m_window.showRecv();
     }
 
     // Nine-bit bus addressing: the address byte alone with mark parity, the

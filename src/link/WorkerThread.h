@@ -51,14 +51,6 @@ struct WorkerWaits {
     // EIO at once and for ever, so looking again at once would spin; the user
     // closing the port wakes the worker earlier.
     int failedMs = 50;
-    // The longest the receive worker holds what it has read before the
-    // window shows it (RecvPace.h): one frame of a 60 Hz screen. Tests set it
-    // to 0, so that every read is shown at once.
-    int frameMs = 16;
-    // While a stream lasts, the receive counter field is shown at most this
-    // often (RecvPace.h); the first read of a stream and its end show it at
-    // once. Tests set it to 0, so that every show carries the counter.
-    int countMs = 100;
 };
 
 class WorkerThread {

@@ -16,6 +16,7 @@
 // the implementation may refuse a request instead: it returns at once with a
 // value-initialised result ({} / false), which every worker step treats as
 // "nothing to do", so the worker's pass ends and its thread returns.
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -69,10 +70,10 @@ class WorkerWindow {
 public:
     virtual ~WorkerWindow() = default;
 
-    // Sets counter field 1050 to "发送：%d" with m_nSendCount as it stands
-    // when the window thread runs the request. The worker has already added
-    // its count; reading the counter there, after any reset the window
-    // thread has made, keeps a total from before a reset off the field.
+    // Counter field 1050 ("发送：%d") is to show m_nSendCount. The window
+    // shows it with its next show (see showRecv()), reading the counter
+    // there: the worker has already added its count, and a reset the window
+    // thread made since is never undone on screen. Returns at once.
     virtual void showSendCount() = 0;
 
     // Queues code page 936 bytes for the end of the receive area 1001
@@ -81,12 +82,13 @@ public:
     // thread is far behind with what was queued before, once it has caught
     // up. Appends are shown in the order they were queued, by both workers.
     virtual void appendRecv(std::string_view cp936Bytes, RecvAppend how) = 0;
-    // Has the window thread show what was queued, and, `withCount`, counter
-    // field 1053 as "接收：%d" with m_nRecvCount as it stands then (read
-    // there for the same reason as the send counter). Returns at once; one
-    // request carries all that was queued by the time the window thread runs
-    // it, and the counter when any show it stands for asked for it.
-    virtual void showRecv(bool withCount) = 0;
+    // What was queued, and counter field 1053 ("接收：%d", m_nRecvCount read
+    // when shown, as for the send counter), are to be shown. The window
+    // decides when: at once after a quiet spell, else with its next show.
+    // Returns at once, with the latest the worker should look for more input
+    // so that it is shown with the next show it can still make; a time past
+    // when no show is coming (the worker then simply waits for input).
+    virtual std::chrono::steady_clock::time_point showRecv() = 0;
 
     virtual SendChecks readSendChecks() = 0;
     virtual SendPayload takePayload() = 0;

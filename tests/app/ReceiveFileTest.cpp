@@ -128,12 +128,14 @@ TEST_F(ReceiveFileTest, TheFileHoldsWhatWasShownUnderAFlood) {
 // The box is cleared right after the window thread has shown an append.
 // A worker copies what it reads to the file just before it queues it for the
 // area, so by then the file holds all that is shown and maybe some that is
-// queued to be shown next.
+// queued to be shown next. Installed on the application: a show comes as a
+// posted call after a quiet spell, and from the display scheduler's timer
+// while a stream lasts.
 class ClearRightAfterAnAppend : public QObject {
 public:
     ClearRightAfterAnAppend(CQuillonDlg& dlg, QCheckBox& box) : m_dlg(dlg), m_box(box) {}
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (!armed || event->type() != QEvent::MetaCall) return false;
+        if (!armed || (event->type() != QEvent::MetaCall && event->type() != QEvent::Timer)) return false;
         const qsizetype before = m_dlg.m_editRecv->textLength();
         watched->event(event);
         if (m_dlg.m_editRecv->textLength() > before) {
@@ -156,7 +158,7 @@ TEST_F(ReceiveFileTest, ClearingTheBoxDuringAFloodLosesNothingShownAndWritesNoth
     const QString file = path(QStringLiteral("recv.txt"));
     click(1059, file);
     ClearRightAfterAnAppend clearer(*dlg, *check(1059));
-    dlg->installEventFilter(&clearer);
+    QCoreApplication::instance()->installEventFilter(&clearer);
     {
         Flood flood(tree.peerFd("ttyV0"), floodBytes(kHexFlood, true));
         ASSERT_TRUE(waitFor([&] { return dlg->m_nRecvCount > static_cast<int>(kHexFlood / 4); }, 60000));
@@ -164,7 +166,7 @@ TEST_F(ReceiveFileTest, ClearingTheBoxDuringAFloodLosesNothingShownAndWritesNoth
         ASSERT_TRUE(waitFor([&] { return !clearer.armed; }));
         ASSERT_TRUE(waitFor([&] { return dlg->m_nRecvCount == static_cast<int>(kHexFlood); }, 60000));
     }
-    dlg->removeEventFilter(&clearer);
+    QCoreApplication::instance()->removeEventFilter(&clearer);
     ASSERT_FALSE(check(1059)->isChecked());
     // Hex display never empties the area: in the end it holds the whole flood.
     ASSERT_TRUE(waitFor([&] { return dlg->m_editRecv->textLength() == static_cast<qsizetype>(3 * kHexFlood); }));

@@ -36,6 +36,9 @@ public:
     // Runs right after each append has been shown, outside the fake's lock:
     // what the user does the moment a text appears.
     std::function<void()> afterAppend;
+    // How far off the window's next show is, as showRecv() reports it; 0:
+    // no show coming, so the receive worker just waits for input.
+    std::chrono::milliseconds nextShowIn{0};
 
     // --- the window thread's own actions ---
     void act(const std::function<void(FakeWindowState&)>& f) { change(f); }
@@ -46,9 +49,9 @@ public:
             s.log.push_back("reset recv");
         });
     }
-    bool waitFor(const std::function<bool(const FakeWindowState&)>& done) {
+    bool waitFor(const std::function<bool(const FakeWindowState&)>& done, int guardMs = 10000) {
         std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::milliseconds(10000), [&] { return done(m_state); });
+        return m_changed.wait_for(lock, std::chrono::milliseconds(guardMs), [&] { return done(m_state); });
     }
     FakeWindowState state() const {
         std::lock_guard lock(m_mutex);
@@ -61,7 +64,7 @@ public:
         change([&](FakeWindowState& s) { s.log.push_back("send " + std::to_string(m_link.m_nSendCount.load())); });
     }
     // The fake shows an append as soon as it is queued; showRecv() stands
-    // for the counter field, or for a show without it ("show").
+    // for the counter field.
     void appendRecv(std::string_view bytes, RecvAppend how) override {
         change([&](FakeWindowState& s) {
             switch (how) {
@@ -73,10 +76,10 @@ public:
         });
         if (afterAppend) afterAppend();
     }
-    void showRecv(bool withCount) override {
-        change([&](FakeWindowState& s) {
-            s.log.push_back(withCount ? "recv " + std::to_string(m_link.m_nRecvCount.load()) : "show");
-        });
+    std::chrono::steady_clock::time_point showRecv() override {
+        change([&](FakeWindowState& s) { s.log.push_back("recv " + std::to_string(m_link.m_nRecvCount.load())); });
+        return nextShowIn.count() > 0 ? std::chrono::steady_clock::now() + nextShowIn
+                                      : std::chrono::steady_clock::time_point{};
     }
     SendChecks readSendChecks() override {
         SendChecks checks;

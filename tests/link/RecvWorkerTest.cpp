@@ -28,7 +28,7 @@ using Log = std::vector<std::string>;
 
 // Waits without a time limit, so that a pass happens only when something
 // wakes the worker: a test can then count passes exactly.
-constexpr WorkerWaits kWakeOnly{-1, -1, 0, 0};
+constexpr WorkerWaits kWakeOnly{-1, -1};
 
 class RecvWorkerTest : public ::testing::Test {
 protected:
@@ -343,16 +343,17 @@ TEST_F(RecvWorkerTest, StopEndsAWaitForInputOrForWork) {
     EXPECT_TRUE(m_worker.waitFinished(kWaitGuardMs));
 }
 
-// With a frame: the first read after a quiet spell is shown at once; reads
-// that follow within the frame are counted and queued in order as they come,
-// and shown together (here at the stop, the frame being far longer than the
-// test).
-TEST(RecvWorkerFrameTest, ReadsWithinAFrameAreShownTogether) {
+// With the window's next show far off, the worker reads once, then sleeps
+// until just before that show rather than wake for every byte: input alone
+// does not wake it, a change of the link state does. Every read is counted,
+// queued and reported in order as it is taken.
+TEST(RecvWorkerShowTest, ReadsAgainForTheWindowsNextShowNotForEachByte) {
     LinkState link;
     FakeWindow window{link};
+    window.nextShowIn = std::chrono::minutes(10);
     RecvFile file;
     const auto device = std::make_shared<FakeDevice>();
-    RecvWorker worker{link, window, file, WorkerWaits{-1, -1, 600'000}};
+    RecvWorker worker{link, window, file, kWakeOnly};
     link.m_hComm.store(device);
     link.m_bRecvEnable.store(true);
     worker.start();
@@ -363,20 +364,19 @@ TEST(RecvWorkerFrameTest, ReadsWithinAFrameAreShownTogether) {
 
     device->arrive("A");
     ASSERT_TRUE(logEndsWith("recv 1"));
-    // The worker now sleeps out the frame, not woken by input; a change of
-    // the link state by the window thread makes it look at once.
     device->arrive("B");
+    // Given the time to take B, a worker waiting for input would have.
+    EXPECT_FALSE(window.waitFor([](const FakeWindowState& s) { return s.log.back() != "recv 1"; }, 200));
     link.m_wake.notify();
-    ASSERT_TRUE(logEndsWith("append text B"));
+    ASSERT_TRUE(logEndsWith("recv 2"));
     device->arrive("CD");
     link.m_wake.notify();
-    ASSERT_TRUE(logEndsWith("append text CD"));
-    EXPECT_EQ(link.m_nRecvCount.load(), 4);
+    ASSERT_TRUE(logEndsWith("recv 4"));
 
     worker.requestStop();
     ASSERT_TRUE(worker.waitFinished(kWaitGuardMs));
     worker.join();
-    EXPECT_EQ(window.log(), (Log{"append text A", "recv 1", "append text B", "append text CD", "recv 4"}));
+    EXPECT_EQ(window.log(), (Log{"append text A", "recv 1", "append text B", "recv 2", "append text CD", "recv 4"}));
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ using test::FakeWindowState;
 using test::kWaitGuardMs;
 using Log = std::vector<std::string>;
 
-constexpr WorkerWaits kWakeOnly{-1, -1, 0, 0};
+constexpr WorkerWaits kWakeOnly{-1, -1};
 
 class SendWorkerTest : public ::testing::Test {
 protected:

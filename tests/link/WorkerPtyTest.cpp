@@ -24,7 +24,7 @@ using test::FakeWindowState;
 using test::PtyPair;
 using Log = std::vector<std::string>;
 
-constexpr WorkerWaits kWakeOnly{-1, -1, 0, 0};
+constexpr WorkerWaits kWakeOnly{-1, -1};
 constexpr int kGuardMs = test::kGuardMs;
 
 // The terminal device, with its status queries and writes counted.
