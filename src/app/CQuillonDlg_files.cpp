@@ -10,7 +10,6 @@
 #include "DialogTemplate.h"
 #include "Prompter.h"
 #include "Resource.h"
-#include "SendAreaLimit.h"
 #include "WindowTexts.h"
 
 #include <QCheckBox>
@@ -88,16 +87,18 @@ bool CQuillonDlg::RefreshSendFile() {
 }
 
 bool CQuillonDlg::LoadSendFile(DataSourceFile& file) {
+    if (file.error() != 0) return false;
+    // The warning comes before the read, so what is loaded, and the time
+    // recorded with it, is the file as it is after the user's answer. A file
+    // without a size (a FIFO) tells that it is longer only by the read.
+    const bool warned = file.sizeAboveMax();
+    if (warned) Prompter::instance().message(this, kLargeFile, kTitleWarning, Prompter::Ok);
     DataSourceFile::Content content;
-    if (file.error() != 0 || file.read(content) != 0) return false;
-    // A lone CR or LF goes out as CR LF, so 4096 bytes of a file can make
-    // more than one message carries; the area holds only what goes out.
-    QString text = cp936ToAreaText(content.text);
-    if (areaTextBytes(text) > kSendAreaBytes) {
-        text.truncate(areaTextFitting(text, kSendAreaBytes));
-        content.cut = true;
-    }
-    if (content.cut) Prompter::instance().message(this, kLargeFile, kTitleWarning, Prompter::Ok);
+    if (file.read(content) != 0) return false;
+    if (content.cut && !warned) Prompter::instance().message(this, kLargeFile, kTitleWarning, Prompter::Ok);
+    // The bytes as they are: the area's text goes out as exactly these bytes,
+    // lone CR and LF and bytes code page 936 has no character for included.
+    const QString text = cp936ToAreaText(content.text);
     // The text first and the flag last, the order in which the send worker
     // expects a change of the payload (WindowRequests::takePayload).
     m_editSend->ReplaceText(text);

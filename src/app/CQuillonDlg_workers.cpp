@@ -16,7 +16,6 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTextCursor>
 
 namespace quillon {
 namespace {
@@ -69,9 +68,9 @@ SendChecks CQuillonDlg::ReadSendChecks() {
 }
 
 SendPayload CQuillonDlg::TakePayload() {
-    // The edit holds a line break as one LF; on the wire it is CR LF, as the
-    // platform's edit control holds it. The text and the hex input flag are
-    // taken in one go, so a switch of hex input falls wholly before or after.
+    // The bytes the area's text stands for (AreaText.h): a line break is CR
+    // LF, a raw byte itself. The text and the hex input flag are taken in one
+    // go, so a switch of hex input falls wholly before or after.
     return {areaTextToCp936(m_editSend->toPlainText()), m_bHexSend.load()};
 }
 
@@ -82,14 +81,9 @@ void CQuillonDlg::SetSendButtonEnabled(bool enabled) {
 }
 
 void CQuillonDlg::ClearSendArea() {
-    // Select all and replace by nothing, without undo: the clearing leaves no
-    // step to undo, and nothing from before it either.
-    const bool undo = m_editSend->isUndoRedoEnabled();
-    m_editSend->setUndoRedoEnabled(false);
-    QTextCursor cursor(m_editSend->document());
-    cursor.select(QTextCursor::Document);
-    cursor.removeSelectedText();
-    m_editSend->setUndoRedoEnabled(undo);
+    // Select all and replace by nothing, without undo; the change
+    // notification follows also when the area was empty already.
+    m_editSend->ClearAll();
 }
 
 void CQuillonDlg::ReportRecvFileError(int error) {

@@ -24,6 +24,12 @@ std::int64_t DataSourceFile::lastWrite() const {
     return static_cast<std::int64_t>(st.st_mtim.tv_sec);
 }
 
+bool DataSourceFile::sizeAboveMax() const {
+    struct stat st {};
+    if (m_fd < 0 || ::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    return static_cast<std::uint64_t>(st.st_size) > kMaxBytes;
+}
+
 int DataSourceFile::read(Content& content) {
     if (m_fd < 0) return m_error;
     // One byte more than is used tells whether the file is longer; reading

@@ -16,7 +16,7 @@ public:
 
     struct Content {
         // The first kMaxBytes bytes, up to the first zero byte if they hold
-        // one (code page 936 text).
+        // one; they enter the send area as they are (AreaText.h).
         std::string text;
         // The file holds more than kMaxBytes bytes; the rest is not used.
         bool cut = false;
@@ -35,6 +35,10 @@ public:
     int error() const { return m_error; }
     // The last-write time in seconds since the epoch; 0 when not open.
     std::int64_t lastWrite() const;
+    // The file's size says, before anything is read, that it holds more than
+    // kMaxBytes bytes. False for a file without a size (a FIFO, a device),
+    // whose read alone tells (Content::cut).
+    bool sizeAboveMax() const;
     // Reads the start of the file; once per object. 0, or the errno of a
     // failed read.
     int read(Content& content);

@@ -4,6 +4,8 @@
 #include "EditCommands.h"
 #include "PasteRules.h"
 #include "Prompter.h"
+#include "RawByteBox.h"
+#include "text/AreaBytes.h"
 #include "text/HexText.h"
 
 #include <QClipboard>
@@ -12,10 +14,14 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QTextCursor>
 
 #include <algorithm>
+#include <cmath>
 
 namespace quillon {
 namespace {
@@ -73,18 +79,6 @@ QString cutToRoom(const QString& text, std::size_t room)
     return text.left(areaTextFitting(text, room));
 }
 
-// The bytes left under `limit` for what replaces [from, to) of `text`.
-// Counted in two parts, the text before and after can only seem larger than
-// when joined (a surrogate pair split by the range counts twice), so the room
-// is never more than there is. Counting does not convert, and costs a small
-// part of what the editor spends on a key (bench/send_area_keys).
-std::size_t roomAround(QStringView text, qsizetype from, qsizetype to, int limit)
-{
-    const std::size_t kept = areaTextBytes(text.left(from)) + areaTextBytes(text.mid(to));
-    const auto bound = static_cast<std::size_t>(limit);
-    return kept < bound ? bound - kept : 0;
-}
-
 } // namespace
 
 CHexEdit::CHexEdit(QWidget* parent) : QPlainTextEdit(parent)
@@ -104,6 +98,20 @@ void CHexEdit::ReplaceText(const QString& text)
     m_bReplacing = true;
     setPlainText(text);
     m_bReplacing = replacing;
+}
+
+void CHexEdit::ClearAll()
+{
+    const bool wasEmpty = document()->isEmpty();
+    const bool undo = isUndoRedoEnabled();
+    setUndoRedoEnabled(false);
+    QTextCursor cursor(document());
+    cursor.select(QTextCursor::Document);
+    cursor.removeSelectedText();
+    setUndoRedoEnabled(undo);
+    // Removing text notifies through textChanged; nothing to remove does not.
+    if (wasEmpty && !m_bReplacing)
+        emit changed();
 }
 
 void CHexEdit::ConvertToHex()
@@ -164,7 +172,7 @@ void CHexEdit::PasteHex()
         return;
     }
     EditState st = state();
-    paste::typeAsKeys(st, cp936ToAreaText(paste::hexPairsToBytes(clip)), m_nTextLimit);
+    paste::insertBytes(st, paste::hexPairsToBytes(clip), m_nTextLimit);
     apply(st);
 }
 
@@ -233,6 +241,38 @@ void CHexEdit::contextMenuEvent(QContextMenuEvent* event)
     setFocus(Qt::PopupFocusReason);
     if (const int command = execEditContextMenu(menuState(), this, event->globalPos()))
         OnCommand(command);
+}
+
+void CHexEdit::paintEvent(QPaintEvent* event)
+{
+    QPlainTextEdit::paintEvent(event);
+    // Raw bytes have no glyph: each gets a box over its character cell.
+    QPainter painter(viewport());
+    const QTextCursor selection = textCursor();
+    const QPointF offset = contentOffset();
+    for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
+        const QRectF bounds = blockBoundingGeometry(block).translated(offset);
+        if (bounds.top() > event->rect().bottom())
+            break;
+        const QString text = block.text();
+        const QTextLayout* layout = block.layout();
+        const QPointF origin = bounds.topLeft() + layout->position();
+        for (int i = 0; i < text.size(); ++i) {
+            const char16_t c = text[i].unicode();
+            if (!isRawByteChar(c))
+                continue;
+            const QTextLine line = layout->lineForTextPosition(i);
+            if (!line.isValid())
+                continue;
+            const qreal left = line.cursorToX(i);
+            const qreal right = line.cursorToX(i + 1);
+            const QRectF cell(origin.x() + std::min(left, right), origin.y() + line.y(), std::abs(right - left),
+                              line.height());
+            const int at = block.position() + i;
+            drawRawByteBox(painter, cell, rawByteOf(c), palette(),
+                           at >= selection.selectionStart() && at < selection.selectionEnd());
+        }
+    }
 }
 
 void CHexEdit::keyPressEvent(QKeyEvent* event)
@@ -304,7 +344,7 @@ void CHexEdit::inputMethodEvent(QInputMethodEvent* event)
         kept.remove(cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart());
         const qsizetype from = std::clamp<qsizetype>(cursor.selectionStart() + event->replacementStart(), 0, kept.size());
         const qsizetype to = std::clamp<qsizetype>(from + event->replacementLength(), from, kept.size());
-        const std::size_t room = roomAround(kept, from, to, m_nTextLimit);
+        const std::size_t room = paste::roomAround(kept, from, to, m_nTextLimit);
         const QString allowed = cutToRoom(commit, room);
         if (allowed.size() != commit.size()) {
             QInputMethodEvent shortened(event->preeditString(), event->attributes());
@@ -438,7 +478,7 @@ void CHexEdit::typeText(const QString& text)
 
 std::size_t CHexEdit::roomFor(qsizetype from, qsizetype to) const
 {
-    return roomAround(toPlainText(), from, to, m_nTextLimit);
+    return paste::roomAround(toPlainText(), from, to, m_nTextLimit);
 }
 
 std::size_t CHexEdit::areaBytes() const

@@ -6,6 +6,15 @@
 // the user types, deletes, cuts and pastes (rules in HexTyping.h). As in a
 // dialog, Tab and Shift+Tab move the focus on; Ctrl+Tab types a tab (text
 // input only).
+//
+// The text stands for bytes by the rule of text/AreaBytes.h, through
+// AreaText.h: what enters as bytes (ConvertToText, a loaded file, a hex paste
+// in text input) goes out byte for byte. A byte that is no character of the
+// area (one code page 936 does not decode, a lone CR or LF, a control byte)
+// is one raw-byte character, drawn as a framed box with its hex digits
+// (RawByteBox.h); typing, deleting, copying and pasting inside the area treat
+// it as one character that stays its byte, and the text limit counts it as
+// one byte.
 #pragma once
 
 #include "EditContextMenu.h"
@@ -38,6 +47,11 @@ public:
     // Replaces the whole text at once, as loading a file does: one step that
     // raises no changed(), with the caret at 0 and the undo history emptied.
     void ReplaceText(const QString& text);
+    // Selects the whole text and replaces it by nothing, without undo (no
+    // step to undo, and nothing from before). Like the platform's
+    // replace-selection, it raises changed() even when the area was already
+    // empty.
+    void ClearAll();
 
     // Paste the clipboard as text (hex input: every byte's two digits as if
     // typed) / as hex digits. Neither asks "hex or not"; both may warn.
@@ -63,10 +77,11 @@ signals:
     // The send area's change notification: every change of its text (typing,
     // pasting, cutting, deleting, undo, a removal through a QTextCursor) but
     // the whole-text replacements of ReplaceText, ConvertToHex and
-    // ConvertToText.
+    // ConvertToText; and every ClearAll.
     void changed();
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;

@@ -4,43 +4,6 @@
 #include "text/HexDigits.h"
 
 namespace quillon::paste {
-namespace {
-
-// `bytes` is what the text takes in code page 936 (AreaText.h), kept up to
-// date with every key rather than counted afresh.
-// `chars` is one character: one unit, or a surrogate pair.
-void insertAtCaret(EditState& st, QStringView chars, int limit, std::size_t& bytes)
-{
-    const int removed = st.end - st.start;
-    const std::size_t after =
-        bytes - areaTextBytes(QStringView(st.text).mid(st.start, removed)) + areaTextBytes(chars);
-    if (limit >= 0 && after > static_cast<std::size_t>(limit) && after > bytes)
-        return;
-    st.text.replace(st.start, removed, chars.toString());
-    st.setCaret(st.start + int(chars.size()));
-    bytes = after;
-}
-
-void backspaceAsKey(EditState& st, std::size_t& bytes)
-{
-    if (st.hasSelection()) {
-        bytes -= areaTextBytes(QStringView(st.text).mid(st.start, st.end - st.start));
-        st.text.remove(st.start, st.end - st.start);
-        st.setCaret(st.start);
-        return;
-    }
-    if (st.start == 0)
-        return;
-    // A surrogate pair goes as one character.
-    int from = st.start - 1;
-    if (from > 0 && st.text[from].isLowSurrogate() && st.text[from - 1].isHighSurrogate())
-        --from;
-    bytes -= areaTextBytes(QStringView(st.text).mid(from, st.start - from));
-    st.text.remove(from, st.start - from);
-    st.setCaret(from);
-}
-
-} // namespace
 
 bool decimalPasteWarns(std::size_t areaBytes, std::size_t clipBytes)
 {
@@ -104,25 +67,20 @@ std::string hexPairsToBytes(QStringView clip)
     return bytes;
 }
 
-void typeAsKeys(EditState& st, QStringView text, int limit)
+std::size_t roomAround(QStringView text, qsizetype from, qsizetype to, int limit)
 {
-    std::size_t bytes = areaTextBytes(st.text);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == u'\b') {
-            backspaceAsKey(st, bytes);
-        } else if (c == u'\r' || c == u'\n') {
-            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
-                ++i;
-            insertAtCaret(st, u"\n", limit, bytes);
-        } else if (c == u'\t' || c.isPrint() || c.isSurrogate()) {
-            // A surrogate pair is one key, taken or refused whole: half of
-            // one would leave the area a character no code page has.
-            const qsizetype units = c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
-            insertAtCaret(st, text.mid(i, units), limit, bytes);
-            i += units - 1;
-        }
-    }
+    const std::size_t kept = areaTextBytes(text.left(from)) + areaTextBytes(text.mid(to));
+    const auto bound = static_cast<std::size_t>(limit);
+    return kept < bound ? bound - kept : 0;
+}
+
+void insertBytes(EditState& st, std::string_view bytes, int limit)
+{
+    QString text = cp936ToAreaText(bytes);
+    if (limit >= 0)
+        text.truncate(areaTextFitting(text, roomAround(st.text, st.start, st.end, limit)));
+    st.text.replace(st.start, st.end - st.start, text);
+    st.setCaret(st.start + int(text.size()));
 }
 
 } // namespace quillon::paste

@@ -1,7 +1,7 @@
 // The parts of the send area's paste commands that are rules rather than
-// widget work: which clipboard texts warn, what a hex paste admits, and how a
-// hex paste in text input becomes typed characters. All byte counts are code
-// page 936 bytes (see AreaText.h).
+// widget work: which clipboard texts warn, what a hex paste admits, and where
+// the bytes of a hex paste in text input land. All byte counts are the bytes
+// the area's text goes out as (see AreaText.h).
 #pragma once
 
 #include "HexTyping.h"
@@ -34,18 +34,30 @@ QString admittedHexChars(QStringView clip);
 // A decimal paste in hex input: the high and the low digit of every byte.
 QString byteDigits(std::string_view bytes);
 
+// The bytes left under `limit` for what replaces [from, to) of `text`.
+// Counted in two parts, the text before and after can only seem larger than
+// when joined (a surrogate pair split by the range counts twice), so the room
+// is never more than there is. Counting does not convert, and costs a small
+// part of what the editor spends on a key (bench/send_area_keys).
+std::size_t roomAround(QStringView text, qsizetype from, qsizetype to, int limit);
+
 // A hex paste in text input: hex digits of both cases read in pairs, every
 // other character skipped without breaking a pair; a last single digit is
 // dropped.
 std::string hexPairsToBytes(QStringView clip);
 
-// Text typed into an area in text input, character by character, as the
-// editor takes keys: backspace deletes the selection or the character before
-// the caret, CR, LF and CR LF each make one line break, tab and printable
-// characters are inserted, every other control character is dropped (it is
-// not a key here: pasted data never runs a Control shortcut). An insertion
-// that would leave the text longer than `limit` code page 936 bytes (a line
-// break as CR LF) is refused.
-void typeAsKeys(EditState& st, QStringView text, int limit = kNoTextLimit);
+// The bytes left under `limit` for what replaces [from, to) of `text`.
+// Counted in two parts, the text before and after can only seem larger than
+// when joined (a surrogate pair split by the range counts twice), so the room
+// is never more than there is. Counting does not convert, and costs a small
+// part of what the editor spends on a key (bench/send_area_keys).
+std::size_t roomAround(QStringView text, qsizetype from, qsizetype to, int limit);
+
+// A hex paste in text input: the bytes enter as bytes, to go out as they
+// came. Their area text (AreaText.h: a character where code page 936 has one,
+// CR LF as a line break, every other byte a raw-byte character) replaces the
+// selection, the caret after it; it is cut at a whole character where the
+// text would pass `limit` bytes.
+void insertBytes(EditState& st, std::string_view bytes, int limit = kNoTextLimit);
 
 } // namespace quillon::paste

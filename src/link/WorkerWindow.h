@@ -55,7 +55,7 @@ struct SendChecks {
 // that a switch of hex input (which converts the text and then changes
 // m_bHexSend) falls wholly before or wholly after it.
 struct SendPayload {
-    std::string bytes;  // the send area's text in code page 936 (encodeCp936)
+    std::string bytes;  // the bytes the send area's text stands for (areaTextToCp936)
     bool hex = false;   // m_bHexSend: `bytes` is hex byte text
 };
 

@@ -3,6 +3,7 @@
 #include "DialogUnits.h"
 #include "Icon134.h"
 #include "LineIndicator.h"
+#include "LinkLabel.h"
 #include "Resource.h"
 #include "TemplateComboBox.h"
 #include "WrappingButton.h"
@@ -61,8 +62,9 @@ QWidget* createDefault(const ControlTemplate& c, QWidget* parent) {
         return new QCheckBox(parent);
     case ControlKind::GroupBox:
         return new QGroupBox(parent);
-    case ControlKind::Label:
     case ControlKind::Link:
+        return new LinkLabel(parent);
+    case ControlKind::Label:
     case ControlKind::Icon:
         return new QLabel(parent);
     case ControlKind::Edit:

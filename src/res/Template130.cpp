@@ -22,7 +22,7 @@ DialogTemplate make130() {
             {1043, K::ComboBox, "", 120, 18, 63, 30, kVScroll,
              {"CR(回车符)", "LF(换行符)", "CRLF", "任意单字节", "CRC校验"}},
             {-1, K::Label, "附加字节类型设置", 36, 20, 65, 8},
-            {1016, K::Edit, "", 107, 36, 22, 14, kHScroll},
+            {1016, K::Edit, "", 107, 36, 22, 14, kDigitsOnly | kHScroll},
             {1048, K::Label, "自定义字节", 41, 39, 41, 8},
             {1044, K::Edit, "", 151, 36, 22, 14, kDisabled | kHScroll},
             {1047, K::Label, "DEC", 89, 39, 14, 8},

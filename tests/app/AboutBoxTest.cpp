@@ -163,6 +163,17 @@ TEST(AboutDialogTest, TheLinksOpenTheProjectPagesAndTheBoxStays) {
     EXPECT_TRUE(box.isVisible());
     EXPECT_EQ(box.result(), 0);
 
+    // Enter on a focused link is a click on it; the default button OK is
+    // not pressed.
+    for (int id : {1028, 1029}) {
+        box.GetDlgItem(id)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(box.GetDlgItem(id), Qt::Key_Return);
+    }
+    EXPECT_EQ(opened, (std::vector<QUrl>{CAboutDlg::kWebSite, CAboutDlg::kNewsPage, CAboutDlg::kWebSite,
+                                         CAboutDlg::kNewsPage}));
+    EXPECT_TRUE(box.isVisible());
+    EXPECT_EQ(box.result(), 0);
+
     // OK and Escape end it.
     QTest::mouseClick(qobject_cast<QPushButton*>(box.GetDlgItem(1)), Qt::LeftButton);
     EXPECT_FALSE(box.isVisible());

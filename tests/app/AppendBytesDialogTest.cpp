@@ -7,6 +7,8 @@
 #include "DialogUnits.h"
 #include "MainWindowTestSupport.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 
@@ -101,6 +103,32 @@ TEST_F(AppendBytesDialogTest, TheCustomByteFollowsTheByteFieldRule) {
     }));
     EXPECT_EQ(addBytes().m_nAppendType, 3);
     EXPECT_EQ(addBytes().m_byAppendByte, 12);
+}
+
+// Pasted text passes the typing filter; the field still admits digits only,
+// as the address field 1040 of the main window does.
+TEST_F(AppendBytesDialogTest, PastedNonDigitsDoNotEnterTheCustomByte) {
+    auto* address = qobject_cast<QLineEdit*>(dlg->GetDlgItem(1040));
+    ASSERT_TRUE(whileAppendDialogOpen(*dlg, [&](CAddBytes& d) {
+        chooseAppendKind(d, 3);
+        typeAppendDec(d, "10");
+        for (QLineEdit* field : {static_cast<QLineEdit*>(d.m_editAppendDec), address}) {
+            SCOPED_TRACE(field->objectName().toStdString());
+            const QString before = field->text();
+            QGuiApplication::clipboard()->setText(QStringLiteral("abc"));
+            field->selectAll();
+            field->paste();
+            EXPECT_EQ(field->text(), before);
+            QGuiApplication::clipboard()->setText(QStringLiteral("7"));
+            field->selectAll();
+            field->paste();
+            EXPECT_EQ(field->text(), QStringLiteral("7"));
+        }
+        EXPECT_EQ(text(d, 1044), QStringLiteral("07"));
+        clickOk(d);
+    }));
+    EXPECT_EQ(addBytes().m_byAppendByte, 7);
+    EXPECT_EQ(dlg->m_byAddress, 7);
 }
 
 TEST_F(AppendBytesDialogTest, ReopeningShowsTheChosenCustomByte) {

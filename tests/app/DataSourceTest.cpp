@@ -48,8 +48,9 @@ TEST_F(DataSourceTest, LoadingTakesAtMost4096BytesUpToTheFirstZeroByte) {
         {"a zero byte at position 5", std::string("abcd\0efg", 8), QStringLiteral("abcd"), false},
         {"code page 936 text with a line break", "\xD6\xD0\r\nA", str("中\nA"), false},
         {"an empty file", "", QString(), false},
-        // 2100 lone LFs are 4200 bytes on the wire (CR LF each): cut at 2048.
-        {"lone line feeds that go out as more than 4096 bytes", std::string(2100, '\n'), QString(2048, u'\n'), true},
+        // A lone LF stays one byte, shown as its raw-byte character.
+        {"4096 lone line feeds", std::string(4096, '\n'), QString(4096, QChar(0xF70A)), false},
+        {"bytes code page 936 has no character for", "\xFF\x80\xD6", str("\uF7FF€\uF7D6"), false},
     };
     for (const LoadCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -72,6 +73,36 @@ TEST_F(DataSourceTest, LoadingTakesAtMost4096BytesUpToTheFirstZeroByte) {
             EXPECT_TRUE(prompter.messages.empty());
         }
     }
+}
+
+TEST_F(DataSourceTest, TheFileIsReadAfterTheLargeFileWarningIsAnswered) {
+    const QString file = path(QStringLiteral("large.txt"));
+    writeFile(file, std::string(5000, 'a'));
+    // Another program saves the file while the warning is open.
+    prompter.whileShown = [&](const RecordingPrompter::Message& m) {
+        if (m.text != str(kLarge)) return;
+        writeFile(file, std::string(4000, 'b') + std::string(1000, 'c'));
+        touchLater(file);
+    };
+    click(1058, file);
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(sendArea(), QString(4000, u'b') + QString(96, u'c'));
+    EXPECT_EQ(dlg->m_timeSendFile, lastWriteSeconds(file));
+}
+
+TEST_F(DataSourceTest, ALoadedFileGoesOutByteForByte) {
+    // A Linux text file, lone CR, CR LF, and bytes code page 936 does not
+    // decode: a lead byte before a non-trail, FF, a lead byte at the end.
+    const std::string bytes = "AT\nOK\n\r\r\n\xD6 \xFF\xD6\xD0\x81";
+    const QString file = path(QStringLiteral("linux.txt"));
+    writeFile(file, bytes);
+    click(1058, file);
+    EXPECT_TRUE(prompter.messages.empty());
+    ctrlEnter(dlg->m_editSend);
+    ASSERT_TRUE(deviceReceives(bytes.size()));
+    ASSERT_TRUE(sendDone(1));
+    EXPECT_EQ(received, bytes);
+    EXPECT_EQ(sendCount(), str("发送：") + QString::number(bytes.size()));
 }
 
 TEST_F(DataSourceTest, LoadingInHexInputSwitchesToTextWithoutConverting) {
@@ -122,6 +153,16 @@ TEST_F(DataSourceTest, EditsWhileLoadedMarkTheTitle) {
     QTextCursor cursor(dlg->m_editSend->document());
     cursor.select(QTextCursor::Document);
     cursor.removeSelectedText();
+    EXPECT_EQ(title(), marked());
+}
+
+TEST_F(DataSourceTest, ClearingAnEmptyAreaMarksTheTitle) {
+    const QString file = path(QStringLiteral("empty.txt"));
+    writeFile(file, "");
+    click(1058, file);
+    ASSERT_TRUE(sendArea().isEmpty());
+    ASSERT_EQ(title(), caption);
+    clickLink(1028);
     EXPECT_EQ(title(), marked());
 }
 

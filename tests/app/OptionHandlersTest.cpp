@@ -84,6 +84,30 @@ TEST_F(OptionHandlersTest, ClearingTheSendAreaKeepsHexInputAndRaisesItsChange) {
     EXPECT_EQ(sendArea(), QStringLiteral("40"));
 }
 
+// Tab onto a link, Enter: what a click on the link does, never the send
+// button (the main window's default button).
+TEST_F(OptionHandlersTest, EnterOnAFocusedLinkIsAClickOnTheLink) {
+    QSignalSpy sends(button(1018), &QPushButton::clicked);
+    for (int id : {1021, 1028, 1052, 1055, 1056}) {
+        SCOPED_TRACE(id);
+        auto* link = qobject_cast<QLabel*>(item(id));
+        QSignalSpy activations(link, &QLabel::linkActivated);
+        link->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(link->hasFocus());
+        QTest::keyClick(link, Qt::Key_Return);
+        QTest::keyClick(link, Qt::Key_Enter, Qt::KeypadModifier);
+        EXPECT_EQ(activations.count(), 2);
+    }
+    EXPECT_EQ(sends.count(), 0);
+
+    dlg->m_editSend->setPlainText(QStringLiteral("AT"));
+    item(1028)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(item(1028), Qt::Key_Return);
+    EXPECT_TRUE(sendArea().isEmpty());
+    EXPECT_EQ(sends.count(), 0);
+    EXPECT_FALSE(dlg->m_bSendRequest);
+}
+
 TEST_F(OptionHandlersTest, SwitchingHexInputDuringAutomaticResendSendsOnlyWholeMessages) {
     // "AB" and its hex byte text "41 42 " send the same two bytes; a message
     // that took the text of one mode with the flag of the other would show.

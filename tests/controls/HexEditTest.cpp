@@ -3,6 +3,7 @@
 #include "EditCommands.h"
 #include "StateNotation.h"
 #include "WidgetTestSupport.h"
+#include "text/HexText.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <random>
+#include <string>
 
 namespace quillon {
 namespace {
@@ -176,6 +179,95 @@ TEST_F(HexEditTest, ConversionsGoThroughCodePage936)
     edit.SetHexMode(true);
     EXPECT_TRUE(edit.m_bHexMode);
     EXPECT_EQ(edit.toPlainText(), QString(1365, u'x'));   // the text is not touched
+}
+
+// Both round trips through the editor itself, which keeps line breaks its
+// own way: random zero-free byte strings of up to 1365 bytes, with line ends,
+// lead bytes and undecodable bytes drawn often.
+TEST_F(HexEditTest, HexRoundTripsGiveBackEveryByte)
+{
+    std::mt19937 rng(936);
+    std::uniform_int_distribution<int> length(0, 1365);
+    std::uniform_int_distribution<int> any(1, 255);
+    const char often[] = {'\r', '\n', '\xFF', '\x80', '\xD6', '\xD0', 'A'};
+    std::uniform_int_distribution<int> pick(0, 2 * int(sizeof often) - 1);
+    for (int i = 0; i < 200; ++i) {
+        std::string bytes(std::size_t(length(rng)), ' ');
+        for (char& b : bytes) {
+            const int k = pick(rng);
+            b = k < int(sizeof often) ? often[k] : char(any(rng));
+        }
+        const QString hex = QString::fromLatin1(toHexText(bytes));
+        // Bytes as hex text, to text input: the text goes out as the bytes.
+        edit.SetHexMode(true);
+        edit.setPlainText(hex);
+        edit.ConvertToText();
+        const QString text = edit.toPlainText();
+        ASSERT_EQ(areaTextToCp936(text), bytes) << "iteration " << i;
+        ASSERT_EQ(areaTextBytes(text), bytes.size()) << "iteration " << i;
+        // That text to hex input and back.
+        edit.ConvertToHex();
+        ASSERT_EQ(edit.toPlainText(), hex) << "iteration " << i;
+        edit.ConvertToText();
+        ASSERT_EQ(edit.toPlainText(), text) << "iteration " << i;
+    }
+}
+
+// The issue's own cases: what was hex input goes out as those bytes.
+TEST_F(HexEditTest, ClearingHexInputKeepsLoneLineEndsAndUndecodableBytes)
+{
+    const struct {
+        const char16_t* hex;
+        std::string bytes;
+    } cases[] = {
+        {u"41 0A 42 ", "A\nB"},
+        {u"41 0D 42 ", "A\rB"},
+        {u"41 0D 0A 42 ", "A\r\nB"},
+        {u"FF 41 ", "\xFF" "A"},
+        {u"80 ", "\x80"},
+        {u"41 D6 ", "A\xD6"},
+        {u"D6 20 D6 D0 ", "\xD6 \xD6\xD0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.hex).toStdString());
+        edit.SetHexMode(true);
+        edit.setPlainText(q(c.hex));
+        edit.ConvertToText();
+        EXPECT_EQ(areaTextToCp936(edit.toPlainText()), c.bytes);
+        edit.ConvertToHex();
+        EXPECT_EQ(edit.toPlainText(), q(c.hex));
+    }
+}
+
+// A raw byte is one character: typing and deleting around it, and copying
+// it inside the area, keep it the byte it is.
+TEST_F(HexEditTest, RawBytesStayThroughEditingAndCopying)
+{
+    edit.SetHexMode(true);
+    edit.setPlainText(q(u"0A FF D6 "));
+    edit.ConvertToText();
+    const QString raw = edit.toPlainText();
+    ASSERT_EQ(raw.size(), 3);
+    edit.moveCursor(QTextCursor::Start);
+    QTest::keyClicks(&edit, "x");
+    edit.moveCursor(QTextCursor::End);
+    QTest::keyClicks(&edit, "y");
+    QTest::keyClick(&edit, Qt::Key_Backspace);
+    QTest::keyClick(&edit, Qt::Key_Return);
+    EXPECT_EQ(areaTextToCp936(edit.toPlainText()), "x\n\xFF\xD6\r\n");
+
+    edit.selectAll();
+    edit.copy();
+    edit.moveCursor(QTextCursor::End);
+    edit.PasteDec();   // text input: the editor's own paste
+    EXPECT_EQ(areaTextToCp936(edit.toPlainText()), "x\n\xFF\xD6\r\nx\n\xFF\xD6\r\n");
+    EXPECT_TRUE(prompter.messages.empty());
+
+    // Copied in text input, pasted as text in hex input: the bytes' digits.
+    edit.ConvertToHex();
+    edit.setPlainText(QString());
+    edit.PasteDec();
+    EXPECT_EQ(edit.toPlainText(), q(u"78 0A FF D6 0D 0A"));
 }
 
 // The change notification marks the window title while a data source is
@@ -430,6 +522,8 @@ INSTANTIATE_TEST_SUITE_P(Table, ByteLimit, ::testing::Values(
     LimitCase{"PastedLineBreakTakesTwoBytes", 4, u"a|", Input::Paste, u"b\r\ncd", u"ab\n|"},
     LimitCase{"PastedFrameMarkIsALineBreak", 3, u"a|", Input::Paste, u"\uFDD0b", u"a\n|"},
     LimitCase{"HexPasteCutAtAWholeCharacter", 5, u"a|", Input::HexPaste, u"D6D0 D6D0 D6D0", u"a中中|"},
+    LimitCase{"HexPastedRawBytesTakeOneEach", 3, u"a|", Input::HexPaste, u"FF 0A 0D", u"a\uF7FF\uF70A|"},
+    LimitCase{"KeyBesideRawBytes", 3, u"\uF7FF\uF70A|", Input::Key, u"b", u"\uF7FF\uF70Ab|"},
     LimitCase{"CtrlTabTypesATab", 2, u"a|", Input::CtrlTab, u"", u"a\t|"},
     LimitCase{"CtrlTabAtTheLimit", 1, u"a|", Input::CtrlTab, u"", u"a|"}));
 

@@ -67,61 +67,55 @@ TEST(DecimalPasteDigits, HighDigitFirstUpperCase)
     EXPECT_EQ(paste::byteDigits(""), q(u""));
 }
 
-struct KeysCase {
+// A hex paste in text input: the bytes land at the caret as bytes, each to
+// go out as it came; none acts as a key.
+struct BytesInCase {
+    const char* name;
     const char16_t* before;
-    std::u16string typed;
+    std::string bytes;
     const char16_t* after;
 };
 
-class TypedAsKeys : public ::testing::TestWithParam<KeysCase> {};
+std::ostream& operator<<(std::ostream& os, const BytesInCase& c) { return os << c.name; }
 
-TEST_P(TypedAsKeys, BytesActAsTheKeysTheyAre)
+class InsertedBytes : public ::testing::TestWithParam<BytesInCase> {};
+
+TEST_P(InsertedBytes, LandAsTheBytesTheyAre)
 {
-    EditState st = parseState(QString::fromUtf16(GetParam().before));
-    paste::typeAsKeys(st, QString::fromStdU16String(GetParam().typed));
+    const EditState before = parseState(QString::fromUtf16(GetParam().before));
+    EditState st = before;
+    paste::insertBytes(st, GetParam().bytes);
     EXPECT_EQ(picture(st), QString::fromUtf16(GetParam().after));
+    // What goes out is the text around the selection and the bytes as they came.
+    EXPECT_EQ(areaTextToCp936(st.text), areaTextToCp936(QStringView(before.text).left(before.start)) + GetParam().bytes
+                                            + areaTextToCp936(QStringView(before.text).mid(before.end)));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, TypedAsKeys, ::testing::Values(
-    KeysCase{u"x|y", u"AB", u"xAB|y"},
-    KeysCase{u"[sel]", u"中", u"中|"},
-    KeysCase{u"ab|", u"\b", u"a|"},
-    KeysCase{u"a[bc]", u"\b", u"a|"},
-    KeysCase{u"|", u"\b", u"|"},
-    KeysCase{u"|", u"a\r\nb\rc\nd", u"a\nb\nc\nd|"},
-    KeysCase{u"|", u"a\tb", u"a\tb|"},
-    // Control characters that would be shortcuts (copy, paste, cut, undo)
-    // and other control bytes are not keys here: dropped.
-    KeysCase{u"x|", u"\x03\x16\x18\x1A\x01", u"x|"},
-    KeysCase{u"|", std::u16string(u"A\0B", 3), u"AB|"}));
+INSTANTIATE_TEST_SUITE_P(Table, InsertedBytes, ::testing::Values(
+    BytesInCase{"AtTheCaret", u"x|y", "AB", u"xAB|y"},
+    BytesInCase{"OverTheSelection", u"[sel]", "\xD6\xD0", u"中|"},
+    BytesInCase{"BackspaceByteIsNoKey", u"ab|", "\b", u"ab\uF708|"},
+    BytesInCase{"CrLfIsALineBreak", u"|", "a\r\nb", u"a\nb|"},
+    BytesInCase{"LoneCrAndLfStayBytes", u"|", "a\rb\nc", u"a\uF70Db\uF70Ac|"},
+    BytesInCase{"TabIsATab", u"|", "a\tb", u"a\tb|"},
+    BytesInCase{"ControlBytesStayBytes", u"x|", "\x03\x16\x1A", u"x\uF703\uF716\uF71A|"},
+    BytesInCase{"ZeroStaysAByte", u"|", std::string("A\0B", 3), u"A\uF700B|"},
+    BytesInCase{"UndecodableBytesStayBytes", u"|", "\xFF\x80\x81" "0\xD6", u"\uF7FF€\uF781" "0\uF7D6|"}));
 
-TEST(TypedAsKeys, StopsAtTheLimit)
-{
-    EditState st = parseState(u"abc|");
-    paste::typeAsKeys(st, u"defg", 5);
-    EXPECT_EQ(picture(st), q(u"abcde|"));
-}
-
-TEST(TypedAsKeys, LimitCountsCodePage936Bytes)
+TEST(InsertedBytes, StopAtTheLimitOnAWholeCharacter)
 {
     EditState st = parseState(u"ab|");
-    paste::typeAsKeys(st, u"中文", 5);   // 2 + 2, and 2 more would be 6
+    paste::insertBytes(st, "\xD6\xD0\xCE\xC4", 5);   // 2 + 2, and 2 more would be 6
     EXPECT_EQ(picture(st), q(u"ab中|"));
     st = parseState(u"abc|");
-    paste::typeAsKeys(st, u"\r\nx", 5);   // a line break is CR LF
-    EXPECT_EQ(picture(st), q(u"abc\n|"));
+    paste::insertBytes(st, "\r\nx", 4);   // a line break is CR LF, whole or not at all
+    EXPECT_EQ(picture(st), q(u"abc|"));
     st = parseState(u"a[中]b");
-    paste::typeAsKeys(st, u"xyz", 4);   // the selection's two bytes are freed
+    paste::insertBytes(st, "xyz", 4);   // the selection's two bytes are freed
     EXPECT_EQ(picture(st), q(u"axy|b"));
-    st = parseState(u"a中|");
-    paste::typeAsKeys(st, u"\bxy", 3);   // and so are a deleted character's
-    EXPECT_EQ(picture(st), q(u"axy|"));
-    st = parseState(u"aaa|");
-    paste::typeAsKeys(st, u"\U0001F600\U0001F600", 4);   // a pair goes out as one "?"
-    EXPECT_EQ(picture(st), q(u"aaa\U0001F600|"));
-    paste::typeAsKeys(st, u"\b", 4);
-    paste::typeAsKeys(st, u"xy", 4);   // the pair's byte freed whole
-    EXPECT_EQ(picture(st), q(u"aaax|"));
+    st = parseState(u"a|");
+    paste::insertBytes(st, "\xFF\xFFx", 3);   // a raw byte takes one
+    EXPECT_EQ(picture(st), q(u"a\uF7FF\uF7FF|"));
 }
 
 // What an area's text takes when it goes out, counted without converting,
@@ -152,6 +146,7 @@ INSTANTIATE_TEST_SUITE_P(Table, AreaTextBytes, ::testing::Values(
     BytesCase{"NoFormIsOneQuestionMark", u"\u0E01\u00A0", 2},
     BytesCase{"SurrogatePairIsOneQuestionMark", u"\U0001F600x", 2},
     BytesCase{"LoneSurrogateIsOneQuestionMark", u"\xD800x", 2},
+    BytesCase{"RawBytesAreOneByteEach", u"\uF700\uF70D\uF7FF", 3},
     BytesCase{"Empty", u"", 0}));
 
 TEST(AreaText, FittingKeepsCharactersWhole)
@@ -171,7 +166,7 @@ TEST(AreaText, LineBreaksAreCrLfInBytes)
     EXPECT_EQ(areaTextToCp936(u"a\r\nb\rc"), "a\r\nb\r\nc");
     EXPECT_EQ(areaTextToCp936(q(u"a") + QChar(0x2029) + q(u"b")), "a\r\nb");
     EXPECT_EQ(areaTextToCp936(u"中A"), "\xD6\xD0" "A");
-    EXPECT_EQ(cp936ToAreaText("\xD6\xD0" "A\r\n"), q(u"中A\r\n"));
+    EXPECT_EQ(cp936ToAreaText("\xD6\xD0" "A\r\n"), q(u"中A\n"));   // as the editor gives a line break back
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 namespace quillon::test {
@@ -26,6 +27,7 @@ public:
 
     Answer message(QWidget*, const QString& text, const QString& title, Buttons buttons) override {
         messages.push_back({text, title, buttons});
+        if (whileShown) whileShown(messages.back());
         if (!answers.empty()) {
             const Answer answer = answers.front();
             answers.pop_front();
@@ -44,6 +46,9 @@ public:
 
     std::deque<Answer> answers;
     std::vector<Message> messages;
+    // Runs while a box is shown, before it is answered: what the user or
+    // another program does meanwhile.
+    std::function<void(const Message&)> whileShown;
 
     enum FileDialogKind { Open, Save };
     struct FileDialog {

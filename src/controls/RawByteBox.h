@@ -1,0 +1,18 @@
+// How the send area shows a raw byte (text/AreaBytes.h): a byte that is no
+// character of the area has no glyph in any font, so its character cell is
+// painted over with a framed box holding the byte's two hex digits, small
+// enough to fit the cell. Drawn in the area's own colours, highlighted when
+// the byte is selected, so it reads as a byte and never as typed text.
+#pragma once
+
+#include <cstdint>
+
+class QPainter;
+class QPalette;
+class QRectF;
+
+namespace quillon {
+
+void drawRawByteBox(QPainter& painter, const QRectF& cell, std::uint8_t byte, const QPalette& palette, bool selected);
+
+} // namespace quillon

@@ -1,0 +1,60 @@
+// The send area's text and the bytes it stands for: the one rule by which
+// bytes become the area's text and its text becomes bytes again. Whatever
+// enters the area as bytes (a data source, hex input switched off, a hex
+// paste in text input) goes out byte for byte, and what the user types goes
+// out as code page 936.
+//
+// Bytes to text, from the first byte on:
+// - CR followed by LF is one line break ("\n", as the editor gives back every
+//   line break), as the platform's multi-line edit control holds a line break;
+// - a byte that code page 936 decodes to a character on its own (ASCII,
+//   0x80 as the euro sign), or with the byte after it (a lead byte and a trail
+//   byte), is that character;
+// - every other byte is one raw-byte character (rawByteChar): a byte code page
+//   936 does not decode (FF, a lead byte at the end or before a byte that is
+//   no trail byte), a CR or LF that is not part of CR LF, a zero byte, and the
+//   control bytes other than tab, which have no glyph. A raw-byte character
+//   is a Private Use Area character that code page 936 never decodes to, so it
+//   is never taken for real text; the send area draws it as a framed box with
+//   the byte's two hex digits. Being one character, it is edited, copied and
+//   pasted inside the area like any other, and comes back as its byte.
+//
+// Text to bytes: a raw-byte character is its byte; a line break (CR LF, a
+// lone CR or LF, and the editor's paragraph and line separators and frame
+// marks) is CR LF; every other character is its code page 936 form, and one
+// that code page 936 cannot encode is "?".
+//
+// So areaTextToBytes(bytesToAreaText(b)) == b for every byte string, and the
+// 4096-byte limit of the area counts exactly what will go out.
+//
+// Any thread; the decoding table is built once, on first use.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace quillon {
+
+inline constexpr char16_t kRawByteCharBase = 0xF700;
+
+constexpr char16_t rawByteChar(std::uint8_t byte) { return static_cast<char16_t>(kRawByteCharBase + byte); }
+constexpr bool isRawByteChar(char16_t c) { return c >= kRawByteCharBase && c <= kRawByteCharBase + 0xFF; }
+constexpr std::uint8_t rawByteOf(char16_t c) { return static_cast<std::uint8_t>(c - kRawByteCharBase); }
+
+// The area's line break characters, each sent as CR LF.
+bool isAreaLineBreak(char16_t c);
+
+std::u16string bytesToAreaText(std::string_view bytes);
+std::string areaTextToBytes(std::u16string_view text);
+
+// The size of areaTextToBytes(text), counted without converting the text.
+std::size_t areaTextByteCount(std::u16string_view text);
+
+// How many UTF-16 units of `text`, from its start, give at most `bytes`
+// bytes: whole characters only, a surrogate pair and a CR LF each kept
+// together.
+std::size_t areaTextFittingUnits(std::u16string_view text, std::size_t bytes);
+
+} // namespace quillon
