@@ -213,7 +213,8 @@ TEST_F(HexEditTest, HexRoundTripsGiveBackEveryByte)
     }
 }
 
-// The issue's own cases: what was hex input goes out as those bytes.
+// Hex input cleared: lone line ends and bytes code page 936 does not decode
+// go out as they were typed in hex, and come back as the same hex text.
 TEST_F(HexEditTest, ClearingHexInputKeepsLoneLineEndsAndUndecodableBytes)
 {
     const struct {
