@@ -172,7 +172,7 @@ void CHexEdit::PasteHex()
         return;
     }
     EditState st = state();
-    paste::insertBytes(st, paste::hexPairsToBytes(clip), m_nTextLimit);
+    paste::typeBytes(st, paste::hexPairsToBytes(clip), m_nTextLimit);
     apply(st);
 }
 

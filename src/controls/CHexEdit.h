@@ -9,12 +9,12 @@
 //
 // The text stands for bytes by the rule of text/AreaBytes.h, through
 // AreaText.h: what enters as bytes (ConvertToText, a loaded file, a hex paste
-// in text input) goes out byte for byte. A byte that is no character of the
-// area (one code page 936 does not decode, a lone CR or LF, a control byte)
-// is one raw-byte character, drawn as a framed box with its hex digits
-// (RawByteBox.h); typing, deleting, copying and pasting inside the area treat
-// it as one character that stays its byte, and the text limit counts it as
-// one byte.
+// in text input, bar the bytes it types as keys: PasteRules.h) goes out byte
+// for byte. A byte that is no character of the area (one code page 936 does
+// not decode, a lone CR or LF, a control byte) is one raw-byte character,
+// drawn as a framed box with its hex digits (RawByteBox.h); typing, deleting,
+// copying and pasting inside the area treat it as one character that stays
+// its byte, and the text limit counts it as one byte.
 #pragma once
 
 #include "EditContextMenu.h"

@@ -4,6 +4,57 @@
 #include "text/HexDigits.h"
 
 namespace quillon::paste {
+namespace {
+
+// The area's text while a paste types into it: what lies before the caret (or
+// the selection), the selection, and what lies after. Keys only grow or shrink
+// the head, so a long paste costs no more than its length. `bytes` is what
+// the whole text takes (AreaText.h), kept up to date with every key rather
+// than counted afresh.
+struct Typing {
+    QString head;
+    QString selection;
+    QString tail;
+    std::size_t bytes = 0;
+    int limit = kNoTextLimit;
+};
+
+// `chars` is one character: one unit, or a surrogate pair.
+void insertAtCaret(Typing& t, QStringView chars)
+{
+    const std::size_t after = t.bytes - areaTextBytes(t.selection) + areaTextBytes(chars);
+    if (t.limit >= 0 && after > static_cast<std::size_t>(t.limit) && after > t.bytes)
+        return;
+    t.head.append(chars);
+    t.selection.clear();
+    t.bytes = after;
+}
+
+void backspaceAsKey(Typing& t)
+{
+    if (!t.selection.isEmpty()) {
+        t.bytes -= areaTextBytes(t.selection);
+        t.selection.clear();
+        return;
+    }
+    if (t.head.isEmpty())
+        return;
+    // A surrogate pair goes as one character.
+    qsizetype from = t.head.size() - 1;
+    if (from > 0 && t.head[from].isLowSurrogate() && t.head[from - 1].isHighSurrogate())
+        --from;
+    t.bytes -= areaTextBytes(QStringView(t.head).mid(from));
+    t.head.truncate(from);
+}
+
+// None of these is ever a trail byte of code page 936 (those are 40..FE), so
+// a run of other bytes between them decodes as it would in the whole.
+bool isKeyByte(char b)
+{
+    return b == '\b' || b == '\r' || b == '\n';
+}
+
+} // namespace
 
 bool decimalPasteWarns(std::size_t areaBytes, std::size_t clipBytes)
 {
@@ -74,13 +125,36 @@ std::size_t roomAround(QStringView text, qsizetype from, qsizetype to, int limit
     return kept < bound ? bound - kept : 0;
 }
 
-void insertBytes(EditState& st, std::string_view bytes, int limit)
+void typeBytes(EditState& st, std::string_view bytes, int limit)
 {
-    QString text = cp936ToAreaText(bytes);
-    if (limit >= 0)
-        text.truncate(areaTextFitting(text, roomAround(st.text, st.start, st.end, limit)));
-    st.text.replace(st.start, st.end - st.start, text);
-    st.setCaret(st.start + int(text.size()));
+    Typing t{st.text.left(st.start), st.text.mid(st.start, st.end - st.start), st.text.mid(st.end),
+             areaTextBytes(st.text), limit};
+    for (std::size_t i = 0; i < bytes.size();) {
+        if (bytes[i] == '\b') {
+            backspaceAsKey(t);
+            ++i;
+        } else if (bytes[i] == '\r' || bytes[i] == '\n') {
+            i += bytes.compare(i, 2, "\r\n") == 0 ? 2 : 1;
+            insertAtCaret(t, u"\n");
+        } else {
+            std::size_t end = i;
+            while (end < bytes.size() && !isKeyByte(bytes[end]))
+                ++end;
+            const QString text = cp936ToAreaText(bytes.substr(i, end - i));
+            for (qsizetype k = 0; k < text.size();) {
+                const qsizetype units =
+                    text[k].isHighSurrogate() && k + 1 < text.size() && text[k + 1].isLowSurrogate() ? 2 : 1;
+                insertAtCaret(t, QStringView(text).mid(k, units));
+                k += units;
+            }
+            i = end;
+        }
+    }
+    const int caret = int(t.head.size());
+    const int selected = int(t.selection.size());
+    st.text = t.head + t.selection + t.tail;
+    st.start = caret;
+    st.end = caret + selected;
 }
 
 } // namespace quillon::paste

@@ -1,6 +1,6 @@
 // The parts of the send area's paste commands that are rules rather than
-// widget work: which clipboard texts warn, what a hex paste admits, and where
-// the bytes of a hex paste in text input land. All byte counts are the bytes
+// widget work: which clipboard texts warn, what a hex paste admits, and how
+// the bytes of a hex paste in text input are typed. All byte counts are the bytes
 // the area's text goes out as (see AreaText.h).
 #pragma once
 
@@ -46,18 +46,17 @@ std::size_t roomAround(QStringView text, qsizetype from, qsizetype to, int limit
 // dropped.
 std::string hexPairsToBytes(QStringView clip);
 
-// The bytes left under `limit` for what replaces [from, to) of `text`.
-// Counted in two parts, the text before and after can only seem larger than
-// when joined (a surrogate pair split by the range counts twice), so the room
-// is never more than there is. Counting does not convert, and costs a small
-// part of what the editor spends on a key (bench/send_area_keys).
-std::size_t roomAround(QStringView text, qsizetype from, qsizetype to, int limit);
-
-// A hex paste in text input: the bytes enter as bytes, to go out as they
-// came. Their area text (AreaText.h: a character where code page 936 has one,
-// CR LF as a line break, every other byte a raw-byte character) replaces the
-// selection, the caret after it; it is cut at a whole character where the
-// text would pass `limit` bytes.
-void insertBytes(EditState& st, std::string_view bytes, int limit = kNoTextLimit);
+// A hex paste in text input: every byte is fed to the area at the caret as
+// if typed. A byte the editor takes as a key acts as that key: 08 is
+// Backspace (it deletes the selection, or the character before the caret; a
+// raw-byte character or a surrogate pair is one character), CR, LF and CR LF
+// each make one line break (which goes out as CR LF), tab is a tab. Every
+// other byte enters as a byte and goes out as it came: its area text
+// (AreaText.h) is a character where code page 936 decodes it, alone or with
+// the byte after it, and a raw-byte character where it does not (FF, a lead
+// byte with no trail byte after it, a control byte). As with keys, a
+// character that would leave the text longer than `limit` bytes is refused
+// whole, and what follows it is still fed.
+void typeBytes(EditState& st, std::string_view bytes, int limit = kNoTextLimit);
 
 } // namespace quillon::paste

@@ -1,8 +1,8 @@
 // The send area's text and the bytes it stands for: the one rule by which
 // bytes become the area's text and its text becomes bytes again. Whatever
 // enters the area as bytes (a data source, hex input switched off, a hex
-// paste in text input) goes out byte for byte, and what the user types goes
-// out as code page 936.
+// paste in text input, bar the bytes it types as keys) goes out byte for
+// byte, and what the user types goes out as code page 936.
 //
 // Bytes to text, from the first byte on:
 // - CR followed by LF is one line break ("\n", as the editor gives back every

@@ -213,7 +213,8 @@ TEST_F(HexEditTest, HexRoundTripsGiveBackEveryByte)
     }
 }
 
-// The issue's own cases: what was hex input goes out as those bytes.
+// Hex input cleared: lone line ends and bytes code page 936 does not decode
+// go out as they were typed in hex, and come back as the same hex text.
 TEST_F(HexEditTest, ClearingHexInputKeepsLoneLineEndsAndUndecodableBytes)
 {
     const struct {
@@ -373,6 +374,9 @@ TEST_F(HexEditTest, HexPasteInTextInputInsertsTheBytes)
     setClipboard(q(u"D6D0"));
     edit.PasteHex();
     EXPECT_EQ(state(), q(u"xABA中|y"));
+    setClipboard(q(u"08 08 0D 0A 0A FF"));   // Backspace twice, two line breaks, a raw byte
+    edit.PasteHex();
+    EXPECT_EQ(state(), q(u"xAB\n\n\uF7FF|y"));
 }
 
 struct FourK {
@@ -522,7 +526,8 @@ INSTANTIATE_TEST_SUITE_P(Table, ByteLimit, ::testing::Values(
     LimitCase{"PastedLineBreakTakesTwoBytes", 4, u"a|", Input::Paste, u"b\r\ncd", u"ab\n|"},
     LimitCase{"PastedFrameMarkIsALineBreak", 3, u"a|", Input::Paste, u"\uFDD0b", u"a\n|"},
     LimitCase{"HexPasteCutAtAWholeCharacter", 5, u"a|", Input::HexPaste, u"D6D0 D6D0 D6D0", u"a中中|"},
-    LimitCase{"HexPastedRawBytesTakeOneEach", 3, u"a|", Input::HexPaste, u"FF 0A 0D", u"a\uF7FF\uF70A|"},
+    LimitCase{"HexPastedRawBytesTakeOneEach", 3, u"a|", Input::HexPaste, u"FF 01 02", u"a\uF7FF\uF701|"},
+    LimitCase{"HexPastedLineBreakTakesTwoBytes", 4, u"a|", Input::HexPaste, u"0D 0A 42 43", u"a\nB|"},
     LimitCase{"KeyBesideRawBytes", 3, u"\uF7FF\uF70A|", Input::Key, u"b", u"\uF7FF\uF70Ab|"},
     LimitCase{"CtrlTabTypesATab", 2, u"a|", Input::CtrlTab, u"", u"a\t|"},
     LimitCase{"CtrlTabAtTheLimit", 1, u"a|", Input::CtrlTab, u"", u"a|"}));

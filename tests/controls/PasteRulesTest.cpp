@@ -67,8 +67,8 @@ TEST(DecimalPasteDigits, HighDigitFirstUpperCase)
     EXPECT_EQ(paste::byteDigits(""), q(u""));
 }
 
-// A hex paste in text input: the bytes land at the caret as bytes, each to
-// go out as it came; none acts as a key.
+// A hex paste in text input: every byte is typed at the caret. Bytes that
+// are no key land as the bytes they are, and go out as they came.
 struct BytesInCase {
     const char* name;
     const char16_t* before;
@@ -78,44 +78,74 @@ struct BytesInCase {
 
 std::ostream& operator<<(std::ostream& os, const BytesInCase& c) { return os << c.name; }
 
-class InsertedBytes : public ::testing::TestWithParam<BytesInCase> {};
+class TypedBytes : public ::testing::TestWithParam<BytesInCase> {};
 
-TEST_P(InsertedBytes, LandAsTheBytesTheyAre)
+TEST_P(TypedBytes, LandAsTheBytesTheyAre)
 {
     const EditState before = parseState(QString::fromUtf16(GetParam().before));
     EditState st = before;
-    paste::insertBytes(st, GetParam().bytes);
+    paste::typeBytes(st, GetParam().bytes);
     EXPECT_EQ(picture(st), QString::fromUtf16(GetParam().after));
     // What goes out is the text around the selection and the bytes as they came.
     EXPECT_EQ(areaTextToCp936(st.text), areaTextToCp936(QStringView(before.text).left(before.start)) + GetParam().bytes
                                             + areaTextToCp936(QStringView(before.text).mid(before.end)));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, InsertedBytes, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Table, TypedBytes, ::testing::Values(
     BytesInCase{"AtTheCaret", u"x|y", "AB", u"xAB|y"},
     BytesInCase{"OverTheSelection", u"[sel]", "\xD6\xD0", u"中|"},
-    BytesInCase{"BackspaceByteIsNoKey", u"ab|", "\b", u"ab\uF708|"},
-    BytesInCase{"CrLfIsALineBreak", u"|", "a\r\nb", u"a\nb|"},
-    BytesInCase{"LoneCrAndLfStayBytes", u"|", "a\rb\nc", u"a\uF70Db\uF70Ac|"},
     BytesInCase{"TabIsATab", u"|", "a\tb", u"a\tb|"},
-    BytesInCase{"ControlBytesStayBytes", u"x|", "\x03\x16\x1A", u"x\uF703\uF716\uF71A|"},
+    BytesInCase{"StartOfHeadingStaysAByte", u"x|", "\x01", u"x\uF701|"},
+    BytesInCase{"ControlBytesStayBytes", u"x|", "\x03\x16\x1A\x1B", u"x\uF703\uF716\uF71A\uF71B|"},
     BytesInCase{"ZeroStaysAByte", u"|", std::string("A\0B", 3), u"A\uF700B|"},
-    BytesInCase{"UndecodableBytesStayBytes", u"|", "\xFF\x80\x81" "0\xD6", u"\uF7FF€\uF781" "0\uF7D6|"}));
+    BytesInCase{"FfStaysAByte", u"|", "a\xFF", u"a\uF7FF|"},
+    BytesInCase{"LoneLeadByteStaysAByte", u"|", "\xD6" "0\xD6", u"\uF7D6" "0\uF7D6|"},
+    BytesInCase{"EuroAndUndecodableBytes", u"|", "\x80\x81" "0", u"€\uF781" "0|"}));
 
-TEST(InsertedBytes, StopAtTheLimitOnAWholeCharacter)
+// Bytes the editor takes as keys act as those keys.
+class BytesAsKeys : public ::testing::TestWithParam<BytesInCase> {};
+
+TEST_P(BytesAsKeys, ActAsTheKey)
+{
+    EditState st = parseState(QString::fromUtf16(GetParam().before));
+    paste::typeBytes(st, GetParam().bytes);
+    EXPECT_EQ(picture(st), QString::fromUtf16(GetParam().after));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BytesAsKeys, ::testing::Values(
+    BytesInCase{"BackspaceDeletesTheCharacterBefore", u"ab|c", "\b", u"a|c"},
+    BytesInCase{"BackspaceDeletesTheSelection", u"a[bc]d", "\bX", u"aX|d"},
+    BytesInCase{"BackspaceAtTheStartDoesNothing", u"|a", "\b", u"|a"},
+    BytesInCase{"BackspaceTakesADoubleByteCharacterWhole", u"x|", "\xD6\xD0\b", u"x|"},
+    BytesInCase{"BackspaceTakesARawByteWhole", u"x|", "\xD6\xFF\b", u"x\uF7D6|"},
+    BytesInCase{"BackspaceTakesASurrogatePairWhole", u"a\U0001F600|", "\b", u"a|"},
+    BytesInCase{"CrLfIsOneLineBreak", u"|", "a\r\nb", u"a\nb|"},
+    BytesInCase{"LoneCrIsALineBreak", u"|", "a\rb", u"a\nb|"},
+    BytesInCase{"LoneLfIsALineBreak", u"|", "a\nb", u"a\nb|"},
+    BytesInCase{"LfCrIsTwoLineBreaks", u"|", "\n\r", u"\n\n|"},
+    BytesInCase{"LineBreakOverTheSelection", u"a[b]c", "\r\n", u"a\n|c"},
+    BytesInCase{"LeadByteBeforeALineBreakStaysAByte", u"|", "\xD6\r\n", u"\uF7D6\n|"}));
+
+TEST(TypedBytes, CharactersPastTheLimitAreRefusedWhole)
 {
     EditState st = parseState(u"ab|");
-    paste::insertBytes(st, "\xD6\xD0\xCE\xC4", 5);   // 2 + 2, and 2 more would be 6
+    paste::typeBytes(st, "\xD6\xD0\xCE\xC4", 5);   // 2 + 2, and 2 more would be 6
     EXPECT_EQ(picture(st), q(u"ab中|"));
     st = parseState(u"abc|");
-    paste::insertBytes(st, "\r\nx", 4);   // a line break is CR LF, whole or not at all
-    EXPECT_EQ(picture(st), q(u"abc|"));
+    paste::typeBytes(st, "\r\nx", 4);   // a line break is CR LF, whole or not at all
+    EXPECT_EQ(picture(st), q(u"abcx|"));
     st = parseState(u"a[中]b");
-    paste::insertBytes(st, "xyz", 4);   // the selection's two bytes are freed
+    paste::typeBytes(st, "xyz", 4);   // the selection's two bytes are freed
     EXPECT_EQ(picture(st), q(u"axy|b"));
     st = parseState(u"a|");
-    paste::insertBytes(st, "\xFF\xFFx", 3);   // a raw byte takes one
+    paste::typeBytes(st, "\xFF\xFFx", 3);   // a raw byte takes one
     EXPECT_EQ(picture(st), q(u"a\uF7FF\uF7FF|"));
+    st = parseState(u"ab|");
+    paste::typeBytes(st, "\xD6\xD0\b\xD6\xD0", 3);   // a backspace makes room
+    EXPECT_EQ(picture(st), q(u"a中|"));
+    st = parseState(u"[a]bc");
+    paste::typeBytes(st, "\xD6\xD0\xCE\xC4", 3);   // nothing taken keeps the selection
+    EXPECT_EQ(picture(st), q(u"[a]bc"));
 }
 
 // What an area's text takes when it goes out, counted without converting,
