@@ -12,6 +12,7 @@
 // change the text greyed. Only the newest kMaxTextLength characters are kept.
 #pragma once
 
+#include "CellGlyphs.h"
 #include "CellWidths.h"
 #include "EditContextMenu.h"
 #include "RecvBuffer.h"
@@ -20,7 +21,6 @@
 #include <QAbstractScrollArea>
 #include <QGlyphRun>
 #include <QHash>
-#include <QRawFont>
 #include <QString>
 
 #include <vector>
@@ -95,14 +95,6 @@ private:
     // Paints rows [fromRow, toRow] (absolute row numbers) of those in sight.
     void paintCells(class QPainter& painter, qint64 fromRow, qint64 toRow);
     qreal advanceOf(const QString& glyph);
-    // The font's glyph for a BMP unit and where it sits in its cells; glyph 0
-    // when the font lacks it (drawn through font fallback instead).
-    struct Glyph {
-        quint32 index = 0;
-        float offset = 0;
-        bool known = false;
-    };
-    const Glyph& glyphOf(char16_t unit, int cells);
 
     class RecvScrollBar* m_scrollBar = nullptr;   // the vertical one, owned by the area
     RecvBuffer m_buffer;
@@ -117,10 +109,13 @@ private:
     qreal m_ascent = 12;
     std::vector<DrawnCell> m_drawn;   // reused by every paint
     QHash<QString, qreal> m_advances;
-    QRawFont m_rawFont;
-    std::vector<Glyph> m_glyphs;   // by BMP unit, filled as units are drawn
-    QList<quint32> m_runGlyphs[2];   // plain, selected; reused by every paint
-    QList<QPointF> m_runPositions[2];
+    CellGlyphs m_glyphs;
+    struct GlyphRun {
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+    };
+    // Per colour (plain, selected) and font of m_glyphs; reused by every paint.
+    std::vector<GlyphRun> m_runs;
 };
 
 } // namespace quillon
