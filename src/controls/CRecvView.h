@@ -10,6 +10,8 @@
 // text arrives, text is selected with the mouse, Ctrl+C copies, Ctrl+A selects
 // all, and the context menu is the send area's with everything that would
 // change the text greyed. Only the newest kMaxTextLength characters are kept.
+// Every character is drawn (CellGlyphs), in one cell per byte it has in code
+// page 936 (CellWidths), so a device's columns line up by bytes.
 #pragma once
 
 #include "CellGlyphs.h"
