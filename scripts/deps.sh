@@ -5,7 +5,8 @@
 quillon_packages=(
   cmake g++ ninja-build pkg-config
   qt6-base-dev qt6-svg-dev libgl-dev
-  fonts-wqy-microhei
+  qt6-translations-l10n
+  fonts-wqy-microhei fonts-dejavu-core
 )
 
 # The tests, the ThreadSanitizer run and the fuzzers: scripts/test only.

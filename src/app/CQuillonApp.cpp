@@ -1,11 +1,14 @@
 #include "CQuillonApp.h"
 
 #include "CQuillonDlg.h"
+#include "QtTranslations.h"
 #include "SignalCloser.h"
 
 namespace quillon {
 
-CQuillonApp::CQuillonApp(int& argc, char** argv) : QApplication(argc, argv) {}
+CQuillonApp::CQuillonApp(int& argc, char** argv) : QApplication(argc, argv) {
+    installQtTranslations(*this);
+}
 
 CQuillonApp::~CQuillonApp() = default;
 

@@ -1,6 +1,7 @@
 #pragma once
-// The application object: starts the toolkit, runs the main window as a
-// modal dialog and lets the process end when it closes.
+// The application object: starts the toolkit with Qt's own texts in Chinese
+// (QtTranslations.h), runs the main window as a modal dialog and lets the
+// process end when it closes.
 #include <QApplication>
 
 namespace quillon {

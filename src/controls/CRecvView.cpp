@@ -41,7 +41,6 @@ CRecvView::CRecvView(QWidget* parent)
 void CRecvView::applyFont()
 {
     m_painter.setFont(font());
-    m_store.setMeasure(m_painter.measure());
     relayout();
 }
 

@@ -16,6 +16,8 @@
 // (RecvPainter), the selection and its copies (RecvSelection), and the
 // scrolling (RecvScroller). When it shows new text is the window's decision
 // (DisplayScheduler): every append is shown with the next repaint.
+// Every character is drawn (CellGlyphs), in one cell per byte it has in code
+// page 936 (CellWidths), so a device's columns line up by bytes.
 #pragma once
 
 #include "EditContextMenu.h"

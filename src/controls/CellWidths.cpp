@@ -1,30 +1,8 @@
 #include "CellWidths.h"
 
-#include <utility>
+#include "Cp936.h"
 
 namespace quillon {
-
-int CellWidths::eastAsianWidth(char16_t c)
-{
-    // The wide and full-width ranges of the Basic Multilingual Plane.
-    const bool wide = (c >= 0x1100 && c <= 0x115F) || (c >= 0x231A && c <= 0x231B)
-        || (c >= 0x2329 && c <= 0x232A) || (c >= 0x2E80 && c <= 0x303E)
-        || (c >= 0x3041 && c <= 0x33FF) || (c >= 0x3400 && c <= 0x4DBF)
-        || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xA000 && c <= 0xA4CF)
-        || (c >= 0xA960 && c <= 0xA97F) || (c >= 0xAC00 && c <= 0xD7A3)
-        || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE10 && c <= 0xFE19)
-        || (c >= 0xFE30 && c <= 0xFE6F) || (c >= 0xFF00 && c <= 0xFF60)
-        || (c >= 0xFFE0 && c <= 0xFFE6);
-    return wide ? 2 : 1;
-}
-
-CellWidths::CellWidths(Measure measure) : m_measure(std::move(measure)) {}
-
-void CellWidths::setMeasure(Measure measure)
-{
-    m_measure = std::move(measure);
-    m_table.fill(0);
-}
 
 int CellWidths::lookUp(char16_t c) const
 {
@@ -33,8 +11,8 @@ int CellWidths::lookUp(char16_t c) const
         cells = 0;
     else if (c >= 0xD800 && c <= 0xDBFF)
         cells = 2;
-    else if (c > 0xFF)
-        cells = m_measure(c) >= 2 ? 2 : 1;
+    else if (c >= 0x80)
+        cells = cp936Width(c) >= 2 ? 2 : 1;
     m_table[c] = std::uint8_t(cells + 1);
     return cells;
 }

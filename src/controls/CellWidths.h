@@ -1,44 +1,38 @@
 // How many character cells each UTF-16 unit takes in the receive view. The
 // view lays text out in fixed-width cells so that where a long line breaks is
-// arithmetic over the text, never a text layout:
+// arithmetic over the text, never a text layout. A character takes one cell
+// per byte it has in code page 936, as in the fixed-pitch fonts of the
+// platform the devices' tables were written for, so that columns line up by
+// bytes whatever the glyph's own width:
 //  - CR and LF take none (they end rows);
-//  - every other unit up to U+00FF takes one (control characters are drawn
-//    as a box), so Latin-1 text can be wrapped without looking at it;
-//  - a high surrogate takes two and its low surrogate none;
-//  - any other character takes one or two, as `measure` says (the view
-//    measures its font: CJK characters take two).
+//  - every ASCII unit takes one (control characters are drawn as a box), so
+//    ASCII text can be wrapped without looking at it;
+//  - a double-byte character takes two, Latin-1 ones included (° § · × are
+//    double-byte in code page 936), and a single-byte one (the euro sign of
+//    byte 80) one;
+//  - a character the code page has no bytes for takes one, as the one "?"
+//    it would be sent as: U+FFFD, which stands for one byte that did not
+//    decode, among them;
+//  - a high surrogate takes two and its low surrogate none.
 // Widths are looked up once per character and kept in a table.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <functional>
 
 namespace quillon {
 
 class CellWidths {
 public:
-    // Cells (1 or 2) of a BMP character above U+00FF that is not a surrogate.
-    using Measure = std::function<int(char16_t)>;
-
-    // East Asian wide and full-width characters take two cells.
-    static int eastAsianWidth(char16_t c);
-
-    explicit CellWidths(Measure measure = &CellWidths::eastAsianWidth);
-
     int cells(char16_t c) const
     {
         const std::uint8_t known = m_table[c];
         return known ? known - 1 : lookUp(c);
     }
 
-    // Forget the table (the font changed).
-    void setMeasure(Measure measure);
-
 private:
     int lookUp(char16_t c) const;
 
-    Measure m_measure;
     // cells + 1 per unit; 0 while not looked up yet.
     mutable std::array<std::uint8_t, 0x10000> m_table{};
 };

@@ -5,9 +5,9 @@
 namespace quillon {
 namespace {
 
-bool isLatin1(QStringView text)
+bool isAscii(QStringView text)
 {
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= 0xFF; });
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
 }
 
 } // namespace
@@ -23,7 +23,7 @@ void RecvBuffer::append(QStringView text)
         Chunk& chunk = m_chunks.back();
         const qsizetype room = qsizetype(kChunk - chunk.size());
         const QStringView piece = text.first(std::min(room, text.size()));
-        if (!chunk.wide && !isLatin1(piece)) {
+        if (!chunk.wide && !isAscii(piece)) {
             chunk.utf16 = QString::fromLatin1(chunk.latin1);
             chunk.latin1 = QByteArray();
             chunk.wide = true;

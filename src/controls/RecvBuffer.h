@@ -4,8 +4,11 @@
 // ever appended since the last clear, dropped ones included, so an offset
 // keeps naming the same character while older text goes.
 //
-// A chunk holds Latin-1 bytes until a character above U+00FF reaches it, then
-// UTF-16: hex byte text and ASCII text cost one byte a character.
+// A chunk holds one byte a character while its text is ASCII, then UTF-16
+// from the first character beyond: hex byte text and ASCII text cost one byte
+// a character, and the view can lay them out by arithmetic (one cell each).
+// A Latin-1 letter or sign from code page 936 (° § é) is double-byte there
+// and takes two cells, so it makes the chunk UTF-16 like any other.
 #pragma once
 
 #include <QByteArray>

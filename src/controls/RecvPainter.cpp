@@ -19,19 +19,11 @@ void RecvPainter::setFont(const QFont& font)
 {
     m_font = font;
     const QFontMetricsF metrics(font);
-    m_cellWidth = std::max<qreal>(1, metrics.horizontalAdvance(u'0'));
+    m_glyphs.setFont(font);
+    m_cellWidth = m_glyphs.cellWidth();
     m_lineHeight = std::max(1, qCeil(metrics.lineSpacing()));
     m_ascent = metrics.ascent();
     m_advances.clear();
-    m_rawFont = QRawFont::fromFont(font);
-    m_glyphs.assign(0x10000, Glyph{});
-}
-
-CellWidths::Measure RecvPainter::measure() const
-{
-    const QFontMetricsF metrics(m_font);
-    const qreal wideFrom = m_cellWidth * 1.25;
-    return [metrics, wideFrom](char16_t c) { return metrics.horizontalAdvance(QChar(c)) > wideFrom ? 2 : 1; };
 }
 
 int RecvPainter::columnsIn(int width) const
@@ -77,10 +69,16 @@ void RecvPainter::paint(QPainter& painter, const QPalette& palette, const RecvWr
         i = j;
     }
 
+    // Text: every glyph that CellGlyphs finds goes into one glyph run per
+    // colour and font, placed in its cells, so a paint does no text layout
+    // at all. The rest (characters no font of CellGlyphs has, surrogate
+    // pairs) are drawn one by one, control characters as a box.
     const QColor colors[2] = {palette.color(QPalette::Text), palette.color(QPalette::HighlightedText)};
-    for (int k = 0; k < 2; ++k) {
-        m_runGlyphs[k].clear();
-        m_runPositions[k].clear();
+    const int fonts = m_glyphs.fontCount();
+    m_runs.resize(std::size_t(2 * fonts));
+    for (GlyphRun& run : m_runs) {
+        run.glyphs.clear();
+        run.positions.clear();
     }
     for (std::size_t i = 0; i < m_drawn.size(); ++i) {
         const DrawnCell& cell = m_drawn[i];
@@ -95,10 +93,11 @@ void RecvPainter::paint(QPainter& painter, const QPalette& palette, const RecvWr
             continue;
         }
         if (!QChar::isSurrogate(cell.unit)) {
-            const Glyph& glyph = glyphOf(cell.unit, cell.cells);
-            if (glyph.index != 0) {
-                m_runGlyphs[k].append(glyph.index);
-                m_runPositions[k].append(QPointF(x + glyph.offset, y + m_ascent));
+            const CellGlyphs::Glyph& glyph = m_glyphs.glyphOf(cell.unit, cell.cells);
+            if (glyph.font != CellGlyphs::Glyph::kAsText) {
+                GlyphRun& run = m_runs[std::size_t(k * fonts + glyph.font)];
+                run.glyphs.append(glyph.index);
+                run.positions.append(QPointF(x + glyph.offset, y + m_ascent));
                 continue;
             }
         }
@@ -110,33 +109,18 @@ void RecvPainter::paint(QPainter& painter, const QPalette& palette, const RecvWr
         painter.drawText(QPointF(x + (cell.cells * m_cellWidth - advanceOf(text)) / 2, y + m_ascent), text);
     }
     for (int k = 0; k < 2; ++k) {
-        if (m_runGlyphs[k].isEmpty())
-            continue;
-        QGlyphRun run;
-        run.setRawFont(m_rawFont);
-        run.setGlyphIndexes(m_runGlyphs[k]);
-        run.setPositions(m_runPositions[k]);
-        painter.setPen(colors[k]);
-        painter.drawGlyphRun(QPointF(0, 0), run);
-    }
-}
-
-const RecvPainter::Glyph& RecvPainter::glyphOf(char16_t unit, int cells)
-{
-    Glyph& glyph = m_glyphs[unit];
-    if (!glyph.known) {
-        glyph.known = true;
-        const QChar c(unit);
-        if (m_rawFont.isValid() && m_rawFont.supportsCharacter(c)) {
-            const QList<quint32> indexes = m_rawFont.glyphIndexesForString(QString(c));
-            if (!indexes.isEmpty() && indexes.front() != 0) {
-                glyph.index = indexes.front();
-                const qreal advance = m_rawFont.advancesForGlyphIndexes(indexes).value(0).x();
-                glyph.offset = float((cells * m_cellWidth - advance) / 2);
-            }
+        for (int f = 0; f < fonts; ++f) {
+            const GlyphRun& cells = m_runs[std::size_t(k * fonts + f)];
+            if (cells.glyphs.isEmpty())
+                continue;
+            QGlyphRun run;
+            run.setRawFont(m_glyphs.font(f));
+            run.setGlyphIndexes(cells.glyphs);
+            run.setPositions(cells.positions);
+            painter.setPen(colors[k]);
+            painter.drawGlyphRun(QPointF(0, 0), run);
         }
     }
-    return glyph;
 }
 
 } // namespace quillon

@@ -1,13 +1,14 @@
 // How the receive view draws its rows, and the font measures everything else
-// follows: the cell width and row height the scrolling and the mouse use, and
-// how many cells a character takes (RecvStore's measure). Text goes into
-// fixed cells, so a paint does no text layout at all: every glyph the font
-// has is placed in one glyph run per colour; the rest (characters from
-// fallback fonts, surrogate pairs) are drawn one by one, control characters
-// as a box.
+// follows: the cell width and row height the scrolling and the mouse use.
+// Text goes into fixed cells, one per byte a character has in code page 936
+// (CellWidths), so a paint does no text layout at all: every glyph that
+// CellGlyphs finds, in the view's font or a fallback that draws what it
+// leaves blank, is placed in one glyph run per colour and font; the rest
+// (surrogate pairs, characters no font there has) are drawn one by one,
+// control characters as a box.
 #pragma once
 
-#include "CellWidths.h"
+#include "CellGlyphs.h"
 #include "RecvWrap.h"
 
 #include <QFont>
@@ -15,7 +16,6 @@
 #include <QHash>
 #include <QList>
 #include <QPalette>
-#include <QRawFont>
 #include <QString>
 
 #include <vector>
@@ -33,10 +33,6 @@ public:
 
     // Measures `font`; the view's font from now on.
     void setFont(const QFont& font);
-    // Cells a character takes in this font: CJK characters are wider than
-    // a cell and take two.
-    CellWidths::Measure measure() const;
-
     qreal cellWidth() const { return m_cellWidth; }
     int lineHeight() const { return m_lineHeight; }
     // Whole cells in a row `width` pixels wide (at least 1).
@@ -55,14 +51,6 @@ private:
         char16_t unit;
         bool selected;
     };
-    // The font's glyph for a BMP unit and where it sits in its cells; glyph 0
-    // when the font lacks it (drawn through font fallback instead).
-    struct Glyph {
-        quint32 index = 0;
-        float offset = 0;
-        bool known = false;
-    };
-    const Glyph& glyphOf(char16_t unit, int cells);
     qreal advanceOf(const QString& glyph);
 
     QFont m_font;
@@ -71,10 +59,13 @@ private:
     qreal m_ascent = 12;
     std::vector<DrawnCell> m_drawn;   // reused by every paint
     QHash<QString, qreal> m_advances;
-    QRawFont m_rawFont;
-    std::vector<Glyph> m_glyphs;   // by BMP unit, filled as units are drawn
-    QList<quint32> m_runGlyphs[2];   // plain, selected; reused by every paint
-    QList<QPointF> m_runPositions[2];
+    CellGlyphs m_glyphs;
+    struct GlyphRun {
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+    };
+    // Per colour (plain, selected) and font of m_glyphs; reused by every paint.
+    std::vector<GlyphRun> m_runs;
 };
 
 } // namespace quillon

@@ -33,10 +33,6 @@ public:
 
     // Sets the width in cells and rewraps.
     void setColumns(int columns) { m_wrap.setColumns(columns); }
-    // Units take as many cells as `measure` says from now on (the font
-    // changed); the text is rewrapped by the next setColumns().
-    void setMeasure(CellWidths::Measure measure) { m_widths.setMeasure(std::move(measure)); }
-
     const RecvBuffer& buffer() const { return m_buffer; }
     const RecvWrap& wrap() const { return m_wrap; }
     qint64 begin() const { return m_buffer.begin(); }

@@ -90,7 +90,7 @@ void RecvWrap::advance(qint64 from, qint64 to, WrapState& st, Marks marks) const
     m_buffer.forEachSpan(from, to, [&](const RecvBuffer::Span& span) {
         qsizetype i = 0;
         if (span.latin1) {
-            // Every Latin-1 unit but CR and LF takes one cell: runs between
+            // Every ASCII unit but CR and LF takes one cell: runs between
             // line breaks are arithmetic, marks inside them too.
             while (i < span.size) {
                 qsizetype j = i;

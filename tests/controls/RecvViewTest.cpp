@@ -1,4 +1,5 @@
 #include "CRecvView.h"
+#include "Cp936.h"
 #include "RecvScrollBar.h"
 #include "EditCommands.h"
 #include "WidgetTestSupport.h"
@@ -20,6 +21,10 @@
 #include <cmath>
 #include <memory>
 #include <ostream>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace quillon {
 namespace {
@@ -71,6 +76,28 @@ protected:
         const QFontMetricsF metrics(view.font());
         return QPoint(int(2 + (col + 0.5) * metrics.horizontalAdvance(u'0')),
                       int((row + 0.5) * std::ceil(metrics.lineSpacing())));
+    }
+
+    // Cells [col, col + cells) of visible row `row`, without their outer
+    // pixel left and right, where a neighbour's antialiased edge may fall.
+    QRect cellsRect(int row, int col, int cells) const
+    {
+        const QFontMetricsF metrics(view.font());
+        const qreal cell = metrics.horizontalAdvance(u'0');
+        const int lineHeight = int(std::ceil(metrics.lineSpacing()));
+        const int left = int(std::ceil(2 + col * cell)) + 1;
+        const int right = int(std::floor(2 + (col + cells) * cell)) - 2;
+        return QRect(QPoint(left, row * lineHeight), QPoint(right, (row + 1) * lineHeight - 1));
+    }
+
+    int inkIn(const QImage& image, const QRect& rect) const
+    {
+        const QColor base = view.palette().color(QPalette::Base);
+        int ink = 0;
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+            for (int x = rect.left(); x <= rect.right(); ++x)
+                ink += image.pixelColor(x, y) != base;
+        return ink;
     }
 
     std::map<int, bool> menuEnabled()
@@ -312,6 +339,86 @@ TEST_F(RecvViewTest, ControlCharactersAreVisible)
     EXPECT_EQ(inkInFirstCell(QStringLiteral(" ")), 0);
     EXPECT_GT(inkInFirstCell(QStringLiteral("\x08")), 0);
     EXPECT_GT(inkInFirstCell(QStringLiteral("\x7F")), 0);
+}
+
+// Every character of code page 936 is drawn, with ink, in the two cells its
+// two bytes take. WenQuanYi Micro Hei holds empty outlines for a few of them
+// (℃ among them), which other fonts must draw.
+TEST_F(RecvViewTest, EveryDoubleByteCharacterIsDrawnInItsTwoCells)
+{
+    constexpr int kPerRow = 16;
+    int drawn = 0;
+    QStringList blank;
+    for (int lead = 0x81; lead <= 0xFE; ++lead) {
+        std::vector<std::pair<int, char16_t>> codes;   // this lead byte's characters
+        QString text;
+        for (int trail = 0x40; trail <= 0xFE; ++trail) {
+            const char bytes[] = {char(lead), char(trail)};
+            const std::u16string c = decodeCp936(std::string_view(bytes, 2));
+            if (c.size() != 1 || c[0] == u'\uFFFD')
+                continue;   // no character at this code
+            if (!codes.empty() && codes.size() % kPerRow == 0)
+                text += u'\n';
+            codes.emplace_back(lead << 8 | trail, c[0]);
+            text += QChar(c[0]);
+        }
+        view.clearText();
+        view.appendText(text);
+        const QImage image = view.viewport()->grab().toImage();
+        for (std::size_t i = 0; i < codes.size(); ++i) {
+            if (QChar(codes[i].second).isSpace())
+                continue;   // A1A1, the ideographic space, is blank by nature
+            if (inkIn(image, cellsRect(int(i / kPerRow), int(i % kPerRow) * 2, 2)) > 0)
+                ++drawn;
+            else
+                blank << QString::number(codes[i].first, 16).toUpper();
+        }
+    }
+    EXPECT_GT(drawn, 21000);
+    EXPECT_TRUE(blank.isEmpty()) << blank.size() << " codes blank: " << blank.first(std::min<qsizetype>(40, blank.size())).join(u' ').toStdString();
+}
+
+// A device's table lines up by bytes: a reading with its unit, and a line of
+// double-byte symbols, put the bar after them in the same column as the same
+// number of ASCII digits do.
+TEST_F(RecvViewTest, ColumnsLineUpByBytes)
+{
+    const struct {
+        const char16_t* text;
+        int bytes;
+    } rows[] = {{u"25.6℃", 6}, {u"①№°‰【℃￥※§", 18}};
+    for (const auto& row : rows) {
+        const QString text = QString::fromUtf16(row.text);
+        ASSERT_EQ(int(encodeCp936(std::u16string_view(row.text)).size()), row.bytes);
+        view.clearText();
+        view.appendText(text + u'|' + QStringLiteral("\r\n") + QString(row.bytes, u'0') + u'|');
+        const QImage image = view.viewport()->grab().toImage();
+        const QRect barInRow0 = cellsRect(0, row.bytes, 1);
+        const QRect barInRow1 = cellsRect(1, row.bytes, 1);
+        EXPECT_GT(inkIn(image, barInRow0), 0) << text.toStdString();
+        EXPECT_TRUE(image.copy(barInRow0) == image.copy(barInRow1)) << text.toStdString();
+        // Every character of the text has ink of its own in its cells.
+        int col = 0;
+        for (const QChar c : text) {
+            const int cells = int(encodeCp936(std::u16string_view(reinterpret_cast<const char16_t*>(&c), 1)).size());
+            EXPECT_GT(inkIn(image, cellsRect(0, col, cells)), 0) << text.toStdString() << " at cell " << col;
+            col += cells;
+        }
+    }
+}
+
+// The pinyin letters with a tone mark over ü or another vowel are whole: the
+// letter's body is drawn, not the tone mark alone.
+TEST_F(RecvViewTest, PinyinLettersAreDrawnWhole)
+{
+    const QString letters = QStringLiteral("ǎǐǒǔǖǘǚǜüē");
+    view.appendText(letters);
+    const QImage image = view.viewport()->grab().toImage();
+    for (int i = 0; i < letters.size(); ++i) {
+        QRect lowerHalf = cellsRect(0, 2 * i, 2);
+        lowerHalf.setTop(lowerHalf.center().y());
+        EXPECT_GT(inkIn(image, lowerHalf), 0) << QString(letters[i]).toStdString();
+    }
 }
 
 TEST_F(RecvViewTest, KeepsOnlyTheNewest64MiB)

@@ -89,17 +89,18 @@ Reference layOut(const QString& text, qint64 from, WrapState st, int columns, co
     return ref;
 }
 
-QString randomText(std::mt19937& rng, int length, bool latin1Only)
+QString randomText(std::mt19937& rng, int length, bool asciiOnly)
 {
+    // é is double-byte in code page 936: two cells, like 中.
     static const char16_t kUnits[] = {u'a', u'b', u' ', u'0', u'\r', u'\n', 0x08, 0xE9, u'中', u'，'};
-    std::uniform_int_distribution<int> pick(0, latin1Only ? 7 : 9);
+    std::uniform_int_distribution<int> pick(0, asciiOnly ? 6 : 9);
     std::uniform_int_distribution<int> percent(0, 99);
     QString text;
     while (text.size() < length) {
         // Mostly letters, so that runs span several marks and rows wrap.
         if (percent(rng) < 70) {
             text.append(u'x');
-        } else if (!latin1Only && percent(rng) < 5) {
+        } else if (!asciiOnly && percent(rng) < 5) {
             text.append(QChar(0xD83D));   // U+1F600, a wide surrogate pair
             text.append(QChar(0xDE00));
         } else {
@@ -175,6 +176,17 @@ TEST_F(RecvWrapFixture, AWideCharacterThatDoesNotFitMovesDown)
     EXPECT_EQ(wrap.rowStart(1).offset, 3);
 }
 
+TEST_F(RecvWrapFixture, ALatinSignThatIsDoubleByteTakesTwoCells)
+{
+    // ° and § are two bytes in code page 936, as wide as 中 in a device's
+    // table, though they are Latin-1 characters.
+    wrap.setColumns(4);
+    buffer.append(u"°C§C");   // "°C" takes 3 cells; § needs 2 more
+    wrap.extend();
+    EXPECT_EQ(wrap.rowCount(), 2);
+    EXPECT_EQ(wrap.rowStart(1).offset, 2);
+}
+
 TEST_F(RecvWrapFixture, OneLongLineBreaksByArithmetic)
 {
     wrap.setColumns(7);
@@ -193,7 +205,7 @@ TEST_F(RecvWrapFixture, OneLongLineBreaksByArithmetic)
 struct RandomCase {
     unsigned seed;
     int columns;
-    bool latin1Only;
+    bool asciiOnly;
 };
 
 class RecvWrapRandom : public RecvWrapFixture, public ::testing::WithParamInterface<RandomCase> {};
@@ -201,7 +213,7 @@ class RecvWrapRandom : public RecvWrapFixture, public ::testing::WithParamInterf
 TEST_P(RecvWrapRandom, AgreesWithTheUnitByUnitRule)
 {
     std::mt19937 rng(GetParam().seed);
-    const QString text = randomText(rng, 30000, GetParam().latin1Only);
+    const QString text = randomText(rng, 30000, GetParam().asciiOnly);
     wrap.setColumns(GetParam().columns);
     appendInPieces(text, rng);
     expectMatches(layOut(text, 0, WrapState{}, GetParam().columns, widths));
@@ -231,7 +243,7 @@ TEST_P(RecvWrapRandom, AgreesWithTheUnitByUnitRule)
     expectMatches(layOut(text, cut, atCut, other, widths));
 
     // Appends after a drop go on as before.
-    const QString more = randomText(rng, 9000, GetParam().latin1Only);
+    const QString more = randomText(rng, 9000, GetParam().asciiOnly);
     appendInPieces(more, rng);
     expectMatches(layOut(text + more, cut, atCut, other, widths));
 }
