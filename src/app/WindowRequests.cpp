@@ -29,9 +29,10 @@ QString recvAreaText(std::string_view cp936Bytes) {
 // a few milliseconds, where a whole interval of a hex flood (three
 // characters a byte) would hold it for tens.
 constexpr qsizetype kShowNowText = qsizetype(1) << 20;
-// Beyond this many the worker waits for the window thread: what waits for it
-// stays bounded while the window thread is far behind.
-constexpr qsizetype kMaxQueuedText = qsizetype(8) << 20;
+// Beyond this many the worker waits for the window thread, which is then
+// behind with the shows posted for it: what waits, and so the next append,
+// stays bounded.
+constexpr qsizetype kMaxQueuedText = qsizetype(2) << 20;
 
 }  // namespace
 
