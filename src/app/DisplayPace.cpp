@@ -19,8 +19,16 @@ DisplayChange displayChanged(DisplayPace& pace, DisplayPace::Clock::time_point n
     return change;
 }
 
+bool displayFull(DisplayPace& pace) {
+    pace.pending = true;
+    if (pace.earlyPosted || !pace.turnComing) return false;  // a show is posted already
+    pace.earlyPosted = true;
+    return true;
+}
+
 DisplayTurn displayTurn(DisplayPace& pace, DisplayPace::Clock::time_point now) {
     DisplayTurn turn;
+    pace.earlyPosted = false;
     if (!pace.pending) {
         pace.turnComing = false;
         return turn;

@@ -15,7 +15,9 @@
 //  - a turn that finds nothing new ends the spell: the timer stops, so an
 //    idle window has no timer running, and the next change is shown at once.
 // The last change of a stream is therefore shown within one interval of its
-// arrival, by the turn that follows it.
+// arrival, by the turn that follows it. A flood is the exception: once more
+// is waiting than the window appends quickly, it is shown at once
+// (displayFull), so that no single show holds the window up for long.
 //
 // The workers read at their own pace and never wait for a show; what they
 // read waits in the window's queue until the next one. The receive worker
@@ -41,6 +43,8 @@ struct DisplayPace {
     bool pending = false;
     // When the next turn comes (while turnComing).
     Clock::time_point turnAt{};
+    // A show is posted ahead of the timer's turn (displayFull).
+    bool earlyPosted = false;
 };
 
 struct DisplayChange {
@@ -60,6 +64,9 @@ struct DisplayTurn {
 
 // Something the window shows changed (any thread, under the scheduler's lock).
 DisplayChange displayChanged(DisplayPace& pace, DisplayPace::Clock::time_point now);
+// So much is waiting that it is to be shown now, not on the coming turn:
+// true when a show is to be posted (one at a time).
+bool displayFull(DisplayPace& pace);
 // The window's turn: a posted show, or the timer (window thread).
 DisplayTurn displayTurn(DisplayPace& pace, DisplayPace::Clock::time_point now);
 

@@ -23,6 +23,15 @@ DisplayPace::Clock::time_point DisplayScheduler::changed() {
     return change.readBy;
 }
 
+void DisplayScheduler::full() {
+    bool post = false;
+    {
+        std::lock_guard lock(m_mutex);
+        post = displayFull(m_pace);
+    }
+    if (post) m_calls.post([this] { turn(); });
+}
+
 void DisplayScheduler::stop() {
     m_stopped = true;
     m_timer.stop();

@@ -30,6 +30,8 @@ public:
     // Something the window shows changed. Returns the latest a reader should
     // look for more to have it shown with the next show it can make.
     DisplayPace::Clock::time_point changed();
+    // So much is waiting that it is shown now (any thread; DisplayPace.h).
+    void full();
 
     // The window closes: nothing is shown any more (window thread).
     void stop();

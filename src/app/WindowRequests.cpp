@@ -24,11 +24,15 @@ QString recvAreaText(std::string_view cp936Bytes) {
     return QString::fromUtf16(units.data(), static_cast<qsizetype>(units.size()));
 }
 
-// Appends queued beyond this many characters make the worker wait for the
-// window thread: what waits for it stays bounded. Twice what the fastest
-// flood (hex display: three characters a byte) brings between two shows, so
-// that a window that keeps its schedule never holds the port up.
-constexpr qsizetype kMaxQueuedText = qsizetype(8) << 20;
+// Appends queued beyond this many characters are shown at once rather than
+// on the display's next turn: one append of them holds the window thread for
+// a few milliseconds, where a whole interval of a hex flood (three
+// characters a byte) would hold it for tens.
+constexpr qsizetype kShowNowText = qsizetype(1) << 20;
+// Beyond this many the worker waits for the window thread, which is then
+// behind with the shows posted for it: what waits, and so the next append,
+// stays bounded.
+constexpr qsizetype kMaxQueuedText = qsizetype(2) << 20;
 
 }  // namespace
 
@@ -58,6 +62,9 @@ void WindowRequests::appendRecv(std::string_view cp936Bytes, RecvAppend how) {
     m_recvTaken.wait(lock, [this] { return m_refused || m_recvQueued.length() < kMaxQueuedText; });
     if (m_refused) return;
     m_recvQueued.add(text, how);
+    if (m_recvQueued.length() < kShowNowText) return;
+    lock.unlock();
+    m_display.full();
 }
 
 std::chrono::steady_clock::time_point WindowRequests::showRecv() {

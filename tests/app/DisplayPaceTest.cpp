@@ -21,9 +21,10 @@ constexpr auto kReadAhead = DisplayPace::kReadAhead;
 // One event at a time after the start: a change (from a worker) or a turn
 // (the window's posted show or its timer), with what the rule must answer.
 struct Event {
-    enum Kind { Change, Turn } kind;
+    enum Kind { Change, Turn, Full } kind;
     std::chrono::milliseconds at;
     // Change: whether a show is posted now, and the read-by time after the start.
+    // Full: whether a show is posted now.
     // Turn: whether it shows, and when the timer fires next (nullopt: it stops).
     bool shows;
     std::optional<std::chrono::milliseconds> next;
@@ -39,6 +40,7 @@ std::ostream& operator<<(std::ostream& os, const PaceCase& c) { return os << c.n
 Event change(std::chrono::milliseconds at, bool posts, std::chrono::milliseconds readBy) {
     return {Event::Change, at, posts, readBy};
 }
+Event full(std::chrono::milliseconds at, bool posts) { return {Event::Full, at, posts, {}}; }
 Event turn(std::chrono::milliseconds at, bool shows, std::optional<std::chrono::milliseconds> next) {
     return {Event::Turn, at, shows, next};
 }
@@ -55,6 +57,8 @@ TEST_P(DisplayPaceTable, ShowsByTheRule) {
             const DisplayChange step = displayChanged(pace, start + e.at);
             EXPECT_EQ(step.showNow, e.shows);
             EXPECT_EQ(step.readBy, start + *e.next);
+        } else if (e.kind == Event::Full) {
+            EXPECT_EQ(displayFull(pace), e.shows);
         } else {
             const DisplayTurn step = displayTurn(pace, start + e.at);
             EXPECT_EQ(step.show, e.shows);
@@ -94,6 +98,13 @@ INSTANTIATE_TEST_SUITE_P(Table, DisplayPaceTable, ::testing::Values(
     // one after, not a wake-up a moment later that finds nothing.
     PaceCase{"ReadWithinTheReadAheadReadsForTheNext",
              {change(0ms, true, 37ms), turn(0ms, true, 40ms), change(35ms, false, 77ms)}},
+    // A flood: so much waits that it is shown at once, one posted show at a
+    // time; the turn it makes puts the timer's next an interval on.
+    PaceCase{"FullQueueIsShownAtOnceOncePerTurn",
+             {change(0ms, true, 37ms), turn(0ms, true, 40ms), full(5ms, true), full(6ms, false), turn(7ms, true, 47ms),
+              full(9ms, true)}},
+    // With no turn coming, the change reported after the append posts one.
+    PaceCase{"FullQueueWithNoTurnComingLeavesItToTheChange", {full(0ms, false), change(0ms, true, 37ms)}},
     // After a turn that found nothing, the line was quiet: the next change
     // is shown at once again.
     PaceCase{"ChangeAfterTheTimerStoppedShowsAtOnce",
