@@ -10,4 +10,9 @@ bool SerialDevice::waitReadableOrWake(WakeSignal& wake, int timeoutMs) {
     return waitReadable(0);
 }
 
+bool SerialDevice::waitHangUp(WakeSignal& wake) {
+    wake.wait(-1);
+    return false;
+}
+
 }  // namespace quillon
