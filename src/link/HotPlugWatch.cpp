@@ -88,14 +88,14 @@ void HotPlugWatch::run() {
             generation = m_generation;
         }
         if (mode != Mode::Awaiting) dropWatches();
-        if (mode == Mode::Watching && device && !device->closing()) watchOnce(device, generation);
+        if (mode == Mode::Watching && device && !device->closing()) watchOnce(std::move(device), generation);
         else if (mode == Mode::Awaiting) awaitOnce(identity, generation);
         else m_wake.wait(-1);
     }
     dropWatches();
 }
 
-void HotPlugWatch::watchOnce(const std::shared_ptr<SerialDevice>& device, std::uint64_t generation) {
+void HotPlugWatch::watchOnce(std::shared_ptr<SerialDevice> device, std::uint64_t generation) {
     if (!device->waitHangUp(m_wake)) return;
     {
         std::lock_guard lock(m_mutex);
@@ -105,8 +105,9 @@ void HotPlugWatch::watchOnce(const std::shared_ptr<SerialDevice>& device, std::u
     }
     m_nextOffer = Clock::time_point::min();
     // Marks it closing: every worker lets go, and with the last reference
-    // (this pass's, a moment later) the descriptor closes.
+    // the descriptor closes; this thread's goes before anyone is told.
     m_slot.closeIf(device);
+    device.reset();
     m_events.deviceGone();
 }
 

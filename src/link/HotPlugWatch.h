@@ -71,7 +71,7 @@ private:
     enum class Mode { Idle, Watching, Awaiting };
 
     void run();
-    void watchOnce(const std::shared_ptr<SerialDevice>& device, std::uint64_t generation);
+    void watchOnce(std::shared_ptr<SerialDevice> device, std::uint64_t generation);
     void awaitOnce(const AdapterIdentity& identity, std::uint64_t generation);
     void addWatches();
     void dropWatches();
