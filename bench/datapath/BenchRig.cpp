@@ -30,9 +30,14 @@ PtyPort::PtyPort() {
 }
 
 PtyPort::~PtyPort() {
-    ::close(m_master);
+    if (m_master >= 0) ::close(m_master);
     std::error_code ec;
     std::filesystem::remove_all(m_root, ec);
+}
+
+void PtyPort::hangUp() {
+    ::close(m_master);
+    m_master = -1;
 }
 
 PortRoots PtyPort::roots() const {

@@ -24,6 +24,9 @@ public:
     PtyPort& operator=(const PtyPort&) = delete;
 
     int master() const { return m_master; }
+    // The device goes away: the pseudo-terminal's other end closes, as an
+    // unplugged adapter's port hangs up.
+    void hangUp();
     PortRoots roots() const;
 
 private:

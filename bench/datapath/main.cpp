@@ -5,7 +5,7 @@
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_datapath flood text
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_datapath flood hex
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_datapath paced 115200|1M text|hex [seconds]
-//   QT_QPA_PLATFORM=offscreen build/bench/bench_datapath idle [seconds] [nocaret]
+//   QT_QPA_PLATFORM=offscreen build/bench/bench_datapath idle [seconds] [nocaret] [unplugged]
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_datapath latency [sends]
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_datapath endurance [seconds] [atonce]
 //   xvfb-run -a build/bench/bench_datapath flood text      (and so on)
@@ -52,7 +52,7 @@ constexpr std::size_t kFloodBytes = std::size_t(10) << 20;
 
 void usage() {
     std::fprintf(stderr,
-                 "usage: bench_datapath flood text|hex | paced 115200|1M text|hex [seconds] | idle [seconds] [nocaret]"
+                 "usage: bench_datapath flood text|hex | paced 115200|1M text|hex [seconds] | idle [seconds] [nocaret] [unplugged]"
                  " | latency [sends] | endurance [seconds] [atonce]\n");
 }
 
@@ -167,7 +167,8 @@ int flood(int argc, char** argv, bool binary) {
 
 // With the caret, the window is active and the send area has the focus, as a
 // user leaves it: the toolkit then repaints the blinking caret twice a second.
-int idle(int argc, char** argv, int seconds, bool caret) {
+// Unplugged: the device hangs up first, and the window waits for its return.
+int idle(int argc, char** argv, int seconds, bool caret, bool unplugged) {
     PtyPort port;
     CQuillonApp app(argc, argv);
     PrintingPrompter prompter;
@@ -181,6 +182,14 @@ int idle(int argc, char** argv, int seconds, bool caret) {
         dlg->setFocus();
         if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
     }
+    if (unplugged) {
+        port.hangUp();
+        pump(200);
+        if (dlg->m_hComm.valid()) {
+            std::printf("the hang-up was not noticed\n");
+            return 1;
+        }
+    }
     pump(1000);
     const bool blinking = dlg->m_editSend->hasFocus() && dlg->isActiveWindow();
     const Usage before = processUsage();
@@ -188,7 +197,9 @@ int idle(int argc, char** argv, int seconds, bool caret) {
     pump(seconds * 1000);
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const Usage after = processUsage();
-    std::printf("idle with the port open, platform %s, %.1f s, %s\n", qPrintable(QGuiApplication::platformName()), wall,
+    std::printf("idle %s, platform %s, %.1f s, %s\n",
+                unplugged ? "waiting for the unplugged device" : "with the port open",
+                qPrintable(QGuiApplication::platformName()), wall,
                 blinking ? "caret blinking in the send area" : "no caret blinking");
     std::printf("  CPU %.4f s: %.4f %% of one core\n", after.cpuSeconds - before.cpuSeconds,
                 100 * (after.cpuSeconds - before.cpuSeconds) / wall);
@@ -274,7 +285,9 @@ int main(int argc, char** argv) {
         return paced(argc, argv, pace, std::strcmp(argv[3], "hex") == 0, argc >= 5 ? std::atoi(argv[4]) : 60);
     }
     if (mode == "idle")
-        return idle(argc, argv, argc >= 3 ? std::atoi(argv[2]) : 30, !(argc >= 4 && std::strcmp(argv[3], "nocaret") == 0));
+        return idle(argc, argv, argc >= 3 ? std::atoi(argv[2]) : 30,
+                    !(argc >= 4 && std::strcmp(argv[3], "nocaret") == 0),
+                    argc >= 5 && std::strcmp(argv[4], "unplugged") == 0);
     if (mode == "latency") return latency(argc, argv, argc >= 3 ? std::atoi(argv[2]) : 200);
     if (mode == "endurance")
         return endurance(argc, argv, argc >= 3 ? std::atoi(argv[2]) : 600,

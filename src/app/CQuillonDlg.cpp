@@ -211,6 +211,7 @@ void CQuillonDlg::StartWorkers() {
     // first still ends it.
     m_hRecvThread.start();
     m_hSendThread.start();
+    m_hotPlug.start();
 }
 
 void CQuillonDlg::StopWorkers() {
@@ -218,6 +219,10 @@ void CQuillonDlg::StopWorkers() {
     // Refusing them from now on, queued ones included, lets it finish its pass
     // at once with "nothing to do".
     m_requests.refuse();
+    // The watch never waits for this thread: its events are posted, and
+    // dropped from now on.
+    m_hotPlugEvents.refuse();
+    m_hotPlug.stop();
     m_hRecvThread.requestStop();
     m_hSendThread.requestStop();
     m_wake.notify();

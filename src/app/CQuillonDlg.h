@@ -6,12 +6,15 @@
 // port group), CQuillonDlg_options.cpp, CQuillonDlg_send.cpp (send commands
 // and automatic resend), CQuillonDlg_files.cpp (the data source, the receive
 // file and their links), CQuillonDlg_workers.cpp (what the workers ask of the
-// window), CQuillonDlg_status.cpp (the status line); the line-control group
+// window), CQuillonDlg_status.cpp (the status line), CQuillonDlg_hotplug.cpp
+// (a device unplugged while open, and its return); the line-control group
 // is LineControls.
 // The window menu and the About box: CQuillonDlg_layout.cpp; the resizing
 // and the splitter bar: MainLayout.
+#include "AdapterIdentity.h"
 #include "CAddBytes.h"
 #include "DialogBuilder.h"
+#include "HotPlugWatch.h"
 #include "LineControls.h"
 #include "LinkState.h"
 #include "MainLayout.h"
@@ -19,6 +22,7 @@
 #include "RecvWorker.h"
 #include "SendWorker.h"
 #include "UucpLock.h"
+#include "WindowHotPlug.h"
 #include "WindowRequests.h"
 
 #include <QDialog>
@@ -82,6 +86,12 @@ public:
     // message box says (CQuillonDlg_status.cpp). It adds to the boxes and
     // never stands in for one.
     void ShowStatus(const QString& sentence);
+    // The status line after an open: the port, the settings in effect and
+    // the adapter; after a refusal: why, and who holds the port.
+    void ShowOpened(SerialDevice& device);
+    void ShowOpenRefused(int error);
+    // The adapter of the port just chosen in the list.
+    void ShowChosenPort();
 
     CAddBytes m_dlgAddBytes{this};
     int m_nLoopInterval = 100;
@@ -175,6 +185,14 @@ private:
     void ClearSendArea();
     void ReportRecvFileError(int error);
 
+    // The hot-plug watch's events, run on the window thread by
+    // WindowHotPlug; CQuillonDlg_hotplug.cpp.
+    friend class WindowHotPlug;
+    void OnDeviceGone();
+    // Opens the returned device `name` with the line settings in force;
+    // refused, the watch offers it again.
+    void OnDeviceBack(const std::string& name);
+
     ControlFactories controlFactories();
     void InitSystemMenu();
     void installHotKeys();
@@ -205,6 +223,10 @@ private:
     // can tell whether a payload it read is still the send area's.
     std::atomic<std::uint32_t> m_nSendAreaVersion{0};
     WindowRequests m_requests{*this};
+    // The open port's adapter, read at the open (window thread).
+    AdapterIdentity m_adapter;
+    WindowHotPlug m_hotPlugEvents{*this};
+    HotPlugWatch m_hotPlug{m_hComm, m_hotPlugEvents, m_roots.sysRoot, m_roots.devRoot};
     // The two worker threads. Last, so that they have ended before anything
     // they use goes.
     RecvWorker m_hRecvThread{*this, m_requests, m_fileRecv};

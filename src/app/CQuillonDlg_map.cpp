@@ -22,6 +22,8 @@ void CQuillonDlg::ConnectMessageMap() {
     connect(button(IDC_BTN_OPEN), &QPushButton::clicked, this, &CQuillonDlg::OnBnClickedOpenClose);
     connect(comboBox(IDC_CB_PORT), &TemplateComboBox::dropDown, this, &CQuillonDlg::EnumeratePorts);
     connect(comboBox(IDC_CB_PORT), &QComboBox::activated, this, &CQuillonDlg::OnCbnSelchangePort);
+    // The user's choice only: start-up's selection leaves the line empty.
+    connect(comboBox(IDC_CB_PORT), &QComboBox::activated, this, &CQuillonDlg::ShowChosenPort);
     for (int id : {IDC_CB_BAUD, IDC_CB_PARITY, IDC_CB_DATABITS, IDC_CB_STOPBITS})
         connect(comboBox(id), &QComboBox::activated, this, &CQuillonDlg::OnCbnSelchangeLineSettings);
     connect(checkBox(IDC_CHK_STD_BAUD), &QCheckBox::clicked, this, &CQuillonDlg::OnBnClickedStandardBaud);

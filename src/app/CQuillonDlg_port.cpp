@@ -6,6 +6,7 @@
 #include "Prompter.h"
 #include "Resource.h"
 #include "SerialDevice.h"
+#include "StatusTexts.h"
 #include "TemplateComboBox.h"
 #include "WindowTexts.h"
 
@@ -31,7 +32,9 @@ void CQuillonDlg::EnumeratePorts() {
     m_nPortCount = 0;
     list->clear();
     for (const std::string& name : discoverPorts(m_roots.sysRoot, m_roots.devRoot)) {
-        list->addString(QString::fromStdString(name));
+        const int index = list->addString(QString::fromStdString(name));
+        const AdapterIdentity identity = readAdapterIdentity(name, m_roots.sysRoot, m_roots.devRoot);
+        list->setItemData(index, adapterTooltip(identity), Qt::ToolTipRole);
         ++m_nPortCount;
     }
     QPushButton* open = button(IDC_BTN_OPEN);
@@ -61,6 +64,8 @@ void CQuillonDlg::closePort() {
     // The slot marks the device closing, which ends any call a worker is in
     // and keeps the descriptor alive until that worker lets go: no worker
     // meets a closed or reused descriptor, and nothing here waits for one.
+    // Closing also ends the wait for a device that went.
+    m_hotPlug.forget();
     m_hComm.close();
     m_lineControls.portClosed();
     m_bPortOpen = false;
@@ -85,6 +90,8 @@ void CQuillonDlg::openPort() {
     std::shared_ptr<SerialDevice> device = openSerialDevice(m_strPortPath, m_roots.lockRoot, error);
     if (!device) {
         m_dwLastError = static_cast<std::uint32_t>(error);
+        // Before the box, so the line already says why while the box is up.
+        ShowOpenRefused(error);
         showError(this, QStringLiteral("串口打开错误:") + QString::number(m_dwLastError));
         return;
     }
@@ -100,12 +107,16 @@ void CQuillonDlg::openPort() {
         update();
         return;
     }
-    m_hComm.store(device);
+    m_adapter = readAdapterIdentity(m_strPortPath.substr(m_strPortPath.rfind('/') + 1), m_roots.sysRoot,
+                                    m_roots.devRoot);
+    m_hotPlug.watch(device, m_adapter);
     m_lineControls.portOpened(device);
+    m_hComm.store(std::move(device));
     comboBox(IDC_CB_PORT)->setEnabled(false);
     m_btnSend->setEnabled(true);
     m_bPortOpen = true;
     OnBnClickedStopReceive();
+    if (const auto opened = m_hComm.load()) ShowOpened(*opened);
     update();
 }
 

@@ -1,8 +1,22 @@
 #include "CQuillonDlg.h"
 
+#include "PortHolders.h"
+#include "SerialDevice.h"
+#include "StatusTexts.h"
+
 #include <QLineEdit>
+#include <cerrno>
 
 namespace quillon {
+
+namespace {
+
+// The port's name as the list shows it: the path's last part.
+QString portName(const std::string& path) {
+    return QString::fromStdString(path.substr(path.rfind('/') + 1));
+}
+
+}  // namespace
 
 void CQuillonDlg::ShowStatus(const QString& sentence)
 {
@@ -11,6 +25,26 @@ void CQuillonDlg::ShowStatus(const QString& sentence)
         // A long sentence shows its start, not where the last one ended.
         m_editStatus->setCursorPosition(0);
     }
+}
+
+void CQuillonDlg::ShowOpened(SerialDevice& device) {
+    // Read back rather than taken from the members: the rate the adapter
+    // really makes when its divisor rounds.
+    LineSettings inEffect = m_dcb;
+    device.readSettings(inEffect);
+    ShowStatus(statusOpened(portName(m_strPortPath), inEffect, QString::fromStdString(adapterName(m_adapter))));
+}
+
+void CQuillonDlg::ShowChosenPort() {
+    const std::string name = portName(m_strPortPath).toStdString();
+    if (!name.empty()) ShowStatus(statusChosen(readAdapterIdentity(name, m_roots.sysRoot, m_roots.devRoot)));
+}
+
+void CQuillonDlg::ShowOpenRefused(int error) {
+    const QString port = portName(m_strPortPath);
+    if (error == EBUSY) ShowStatus(statusBusy(port, portHolders(m_strPortPath, m_roots.lockRoot)));
+    else if (error == EACCES) ShowStatus(statusNoAccess(port, QString::fromStdString(deviceGroup(m_strPortPath))));
+    else ShowStatus(statusRefused(port, error));
 }
 
 }  // namespace quillon

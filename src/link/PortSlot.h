@@ -31,6 +31,17 @@ public:
         }
         if (old) old->markClosing();
     }
+    // Empties the slot and marks `device` closing, if the slot still holds
+    // it: a device found gone is let go without taking a newer opening
+    // along. From any thread.
+    void closeIf(const std::shared_ptr<SerialDevice>& device) {
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_device != device) return;
+            m_device.reset();
+        }
+        device->markClosing();
+    }
     bool valid() const { return load() != nullptr; }
 
 private:

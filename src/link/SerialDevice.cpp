@@ -29,4 +29,9 @@ int SerialDevice::waitModemLineChange(unsigned) {
     return ENOTTY;
 }
 
+bool SerialDevice::waitHangUp(WakeSignal& wake) {
+    wake.wait(-1);
+    return false;
+}
+
 }  // namespace quillon

@@ -42,6 +42,7 @@
 
 namespace quillon {
 
+class SerialInfoIo;
 class WakeSignal;
 
 class SerialDevice {
@@ -83,6 +84,11 @@ public:
     // serves devices without a descriptor (test doubles): it looks at the
     // device, waits for the wake-up alone, and looks again.
     virtual bool waitReadableOrWake(WakeSignal& wake, int timeoutMs);
+    // Waits until the device hangs up (true at once when it already has),
+    // markClosing() is called or `wake` is raised (false). Input does not
+    // end it. The default serves devices without a descriptor: it waits for
+    // the wake-up alone.
+    virtual bool waitHangUp(WakeSignal& wake);
     virtual void markClosing() = 0;
     virtual bool closing() const = 0;
 
@@ -105,9 +111,17 @@ public:
 
 // Opens "/dev/..." exclusively in raw mode. nullptr and `error` set on refusal
 // (ENOENT missing, EBUSY held by another opener, EACCES, ENOTTY not a terminal).
+// A port whose exclusive flag is set is taken over (only root gets past the
+// flag) when no other process has the device open; its setter is gone.
 // UUCP lock files are honoured and ours is written in `lockFolder`
 // (systemLockFolder() for the program; see UucpLock.h); the device removes it
 // when it is marked closing.
+// The driver's low-latency flag is set where it has one and put back when
+// the port is let go (LowLatency.h).
 std::shared_ptr<SerialDevice> openSerialDevice(const std::string& path, const std::string& lockFolder, int& error);
+// The same with the driver's serial_struct reached through `serialInfo`, a
+// seam for tests; it must outlive the device.
+std::shared_ptr<SerialDevice> openSerialDevice(const std::string& path, const std::string& lockFolder, int& error,
+                                               SerialInfoIo& serialInfo);
 
 }  // namespace quillon

@@ -3,6 +3,8 @@
 // waits on the descriptor end at once.
 #include "ModemIo.h"
 #include "SerialDevice.h"
+#include "LowLatency.h"
+#include "PortHolders.h"
 #include "TermiosIo.h"
 #include "UucpLock.h"
 #include "WakeSignal.h"
@@ -49,8 +51,9 @@ int remainingMs(int timeoutMs, Clock::time_point deadline) {
 
 class PosixSerialDevice final : public SerialDevice {
 public:
-    PosixSerialDevice(int fd, int closingFd, bool pseudoTerminal, UucpLock lock)
-        : m_fd(fd), m_closingFd(closingFd), m_pseudoTerminal(pseudoTerminal), m_lock(std::move(lock)) {}
+    PosixSerialDevice(int fd, int closingFd, bool pseudoTerminal, UucpLock lock, SerialInfoIo& serialInfo)
+        : m_fd(fd), m_closingFd(closingFd), m_pseudoTerminal(pseudoTerminal), m_lock(std::move(lock)),
+          m_serialInfo(serialInfo), m_lowLatencySet(setLowLatency(serialInfo, fd)) {}
 
     ~PosixSerialDevice() override {
         // A device dropped without being marked (a refused opening) lets the
@@ -157,6 +160,22 @@ public:
         return wait(wake.fd(), timeoutMs);
     }
 
+    bool waitHangUp(WakeSignal& wake) override {
+        for (;;) {
+            if (closing()) return false;
+            if (m_hungUp.load()) return true;
+            // No events asked for: poll() reports a hang-up (and an error)
+            // whatever is asked, and nothing else.
+            pollfd fds[3] = {{m_fd, 0, 0}, {m_closingFd, POLLIN, 0}, {wake.fd(), POLLIN, 0}};
+            if (::poll(fds, 3, -1) < 0) {
+                if (errno == EINTR) continue;
+                return false;
+            }
+            if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) m_hungUp.store(true);
+            return m_hungUp.load() && !closing();
+        }
+    }
+
     void markClosing() override {
         {
             // Waits for a call that is changing the tty; none starts after.
@@ -181,6 +200,7 @@ public:
         // A break still running when the port closes would otherwise hold the
         // line at space for good: its end is refused from here on.
         if (m_breakOn.load()) writeBreak(m_fd, false);
+        if (m_lowLatencySet) restoreLowLatency(m_serialInfo, m_fd);
         // A pseudo-terminal slave keeps its state while the master is open, so
         // without this the next opener who is not root would get EBUSY.
         ::ioctl(m_fd, TIOCNXCL);
@@ -280,6 +300,9 @@ private:
     const int m_closingFd;
     const bool m_pseudoTerminal;
     UucpLock m_lock;
+    SerialInfoIo& m_serialInfo;
+    // The low-latency flag was set by this opening, to be cleared at close.
+    const bool m_lowLatencySet;
     std::atomic<bool> m_closing{false};
     std::atomic<bool> m_hungUp{false};
     // A break started and not yet ended; markClosing() ends it.
@@ -314,13 +337,15 @@ int claim(int fd, const std::string& path, const std::string& lockFolder, UucpLo
         if (errno != EINTR) return errno;
     }
     if (int e = lock.acquire(lockFolder, path)) return e;
-    // The exclusive flag may already be set, and is then not taken as a
-    // holder: it outlives the process that set it while another party keeps
-    // the tty open (socat holds both ends of its pseudo-terminals, a modem
-    // manager may hold an adapter), so a killed or crashed opener would
-    // otherwise lock the port for good. Any holder in sight has been ruled
-    // out above (the flock is free, no lock file names a live process); only
-    // root gets this far past a set flag, and setting it again takes it over.
+    // The exclusive flag may already be set; only root gets this far past
+    // it. It outlives the process that set it while another party keeps the
+    // tty open (socat holds the master side of its pseudo-terminals), so a
+    // killed or crashed opener would otherwise lock the port for good. A set
+    // flag is therefore taken over only when no other process has the device
+    // open: then its setter is gone. A live program that set it and took no
+    // other lock still has the device open, and is refused like the others.
+    int exclusive = 0;
+    if (::ioctl(fd, TIOCGEXCL, &exclusive) == 0 && exclusive != 0 && deviceOpenElsewhere(path, fd)) return EBUSY;
     if (::ioctl(fd, TIOCEXCL) != 0) return errno;
     if (int e = setRawMode(fd)) {
         ::ioctl(fd, TIOCNXCL);
@@ -332,6 +357,11 @@ int claim(int fd, const std::string& path, const std::string& lockFolder, UucpLo
 }  // namespace
 
 std::shared_ptr<SerialDevice> openSerialDevice(const std::string& path, const std::string& lockFolder, int& error) {
+    return openSerialDevice(path, lockFolder, error, systemSerialInfo());
+}
+
+std::shared_ptr<SerialDevice> openSerialDevice(const std::string& path, const std::string& lockFolder, int& error,
+                                               SerialInfoIo& serialInfo) {
     // O_NONBLOCK also keeps open() from waiting for carrier detect on a port
     // whose CLOCAL is still clear; O_NOCTTY keeps the port from becoming the
     // controlling terminal (and sending us SIGHUP).
@@ -355,7 +385,7 @@ std::shared_ptr<SerialDevice> openSerialDevice(const std::string& path, const st
         return nullptr;
     }
     error = 0;
-    return std::make_shared<PosixSerialDevice>(fd, closingFd, isPseudoTerminal(fd), std::move(lock));
+    return std::make_shared<PosixSerialDevice>(fd, closingFd, isPseudoTerminal(fd), std::move(lock), serialInfo);
 }
 
 }  // namespace quillon

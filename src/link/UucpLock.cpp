@@ -117,6 +117,18 @@ std::string uucpLockName(const std::string& devicePath) {
     return "LCK.." + name;
 }
 
+std::vector<std::string> uucpLockNames(const std::string& devicePath) {
+    const std::string ourName = uucpLockName(devicePath);
+    if (ourName.empty()) return {};
+    std::vector<std::string> names{ourName};
+    if (char* target = ::realpath(devicePath.c_str(), nullptr)) {
+        const std::string targetName = uucpLockName(target);
+        std::free(target);
+        if (!targetName.empty() && targetName != ourName) names.push_back(targetName);
+    }
+    return names;
+}
+
 pid_t uucpLockPid(std::string_view content) {
     std::size_t i = 0;
     while (i < content.size() && isBlank(content[i])) ++i;
@@ -153,14 +165,9 @@ UucpLock& UucpLock::operator=(UucpLock&& other) noexcept {
 
 int UucpLock::acquire(const std::string& folder, const std::string& devicePath) {
     release();
-    const std::string ourName = uucpLockName(devicePath);
-    if (ourName.empty()) return 0;
-    std::vector<std::string> names{ourName};
-    if (char* target = ::realpath(devicePath.c_str(), nullptr)) {
-        const std::string targetName = uucpLockName(target);
-        std::free(target);
-        if (!targetName.empty() && targetName != ourName) names.push_back(targetName);
-    }
+    const std::vector<std::string> names = uucpLockNames(devicePath);
+    if (names.empty()) return 0;
+    const std::string& ourName = names.front();
 
     const std::string ourPath = folder + "/" + ourName;
     const pid_t self = ::getpid();

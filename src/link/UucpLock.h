@@ -24,6 +24,7 @@
 // link's target (LCK..pts_3) is honoured as well.
 #include <string>
 #include <string_view>
+#include <vector>
 #include <sys/types.h>
 
 namespace quillon {
@@ -37,6 +38,10 @@ std::string systemLockFolder();
 // ".../dev/ttyV0": "LCK..ttyV0"). It never holds a '/', so it cannot leave
 // the lock folder. Empty for a path that ends in '/'.
 std::string uucpLockName(const std::string& devicePath);
+
+// The lock files that speak for a device path: its own name, and for a
+// path that is a symbolic link, the name of the link's target as well.
+std::vector<std::string> uucpLockNames(const std::string& devicePath);
 
 // The PID a lock file's content names, read leniently: blanks before the
 // digits, leading zeros, and a line break or anything after a blank are

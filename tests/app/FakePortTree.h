@@ -68,6 +68,27 @@ public:
     }
     // The port vanishes from /dev; its pseudo-terminal stays.
     void removeLink(const std::string& name) { std::filesystem::remove(m_root / "dev" / name); }
+    // The device goes away: its side of the pseudo-terminal closes, so the
+    // port hangs up as an unplugged adapter's does. The link stays.
+    void hangUp(const std::string& name) {
+        const auto it = m_masters.find(name);
+        if (it == m_masters.end()) return;
+        ::close(it->second);
+        m_masters.erase(it);
+    }
+    // A new pseudo-terminal linked under the same name, as socat makes a
+    // virtual pair again.
+    void plugAgain(const std::string& name) {
+        hangUp(name);
+        std::error_code ec;
+        std::filesystem::remove(m_root / "dev" / name, ec);
+        addPty(name);
+    }
+    // The pseudo-terminal the port's link leads to.
+    std::string linkTarget(const std::string& name) const {
+        std::error_code ec;
+        return std::filesystem::read_symlink(m_root / "dev" / name, ec).string();
+    }
 
     std::string devicePath(const std::string& name) const { return (m_root / "dev" / name).string(); }
     std::string lockFolder() const { return (m_root / "lock").string(); }

@@ -1,0 +1,96 @@
+#include "StatusTexts.h"
+
+#include <QStringList>
+#include <cerrno>
+
+namespace quillon {
+namespace {
+
+QString holderText(const PortHolder& holder) {
+    return QStringLiteral("%1（进程 %2）").arg(QString::fromStdString(holder.name)).arg(holder.pid);
+}
+
+// Programs that open serial ports by themselves, and the one-line remedy.
+QString remedyFor(const std::vector<PortHolder>& holders) {
+    for (const PortHolder& h : holders) {
+        if (h.name == "ModemManager")
+            return QStringLiteral("。ModemManager 在探测调制解调器：可加 udev 规则 ENV{ID_MM_DEVICE_IGNORE}=\"1\" 让它放过此口");
+        if (h.name == "brltty")
+            return QStringLiteral("。brltty 会占用常见的 USB 串口芯片：不用盲文显示器可卸载 brltty，或停用它的 udev 规则");
+    }
+    return {};
+}
+
+}  // namespace
+
+QString adapterTooltip(const AdapterIdentity& id) {
+    QStringList lines;
+    const QString name = QString::fromStdString(adapterName(id));
+    if (!name.isEmpty()) lines << name;
+    if (!id.vendorId.empty())
+        lines << QStringLiteral("USB %1:%2").arg(QString::fromStdString(id.vendorId), QString::fromStdString(id.productId));
+    if (!id.serial.empty()) lines << QStringLiteral("序列号 %1").arg(QString::fromStdString(id.serial));
+    if (!id.driver.empty()) lines << QStringLiteral("驱动 %1").arg(QString::fromStdString(id.driver));
+    if (!id.byId.empty()) lines << QStringLiteral("/dev/serial/by-id/%1").arg(QString::fromStdString(id.byId));
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString statusChosen(const AdapterIdentity& id) {
+    const QString port = QString::fromStdString(id.port);
+    const QString name = QString::fromStdString(adapterName(id));
+    if (name.isEmpty()) return QStringLiteral("已选 %1").arg(port);
+    QStringList details;
+    if (!id.vendorId.empty())
+        details << QStringLiteral("%1:%2").arg(QString::fromStdString(id.vendorId), QString::fromStdString(id.productId));
+    if (!id.serial.empty()) details << QStringLiteral("序列号 %1").arg(QString::fromStdString(id.serial));
+    if (!id.driver.empty() && id.driver != adapterName(id)) details << QString::fromStdString(id.driver);
+    QString text = QStringLiteral("已选 %1：%2").arg(port, name);
+    if (!details.isEmpty()) text += QStringLiteral("（%1）").arg(details.join(QStringLiteral("，")));
+    return text;
+}
+
+QString lineSettingsText(const LineSettings& s) {
+    static const char kParity[] = {'N', 'O', 'E', 'M', 'S'};
+    const QChar parity = s.parity < sizeof kParity ? QChar(kParity[s.parity]) : QChar('?');
+    const QString stop = s.stopBits == kStopOneAndHalf ? QStringLiteral("1.5")
+                         : s.stopBits == kStopTwo      ? QStringLiteral("2")
+                                                       : QStringLiteral("1");
+    return QStringLiteral("%1 %2%3%4").arg(s.baudRate).arg(s.byteSize).arg(parity).arg(stop);
+}
+
+QString statusOpened(const QString& port, const LineSettings& inEffect, const QString& adapter) {
+    QString text = QStringLiteral("%1 已打开：%2").arg(port, lineSettingsText(inEffect));
+    if (!adapter.isEmpty()) text += QStringLiteral("，") + adapter;
+    return text;
+}
+
+QString statusBusy(const QString& port, const std::vector<PortHolder>& holders) {
+    if (holders.empty()) return QStringLiteral("%1 正被其他程序占用").arg(port);
+    QStringList names;
+    for (const PortHolder& h : holders) names << holderText(h);
+    return QStringLiteral("%1 正被 %2占用").arg(port, names.join(QStringLiteral("、"))) + remedyFor(holders);
+}
+
+QString statusNoAccess(const QString& port, const QString& group) {
+    if (group.isEmpty() || group == QStringLiteral("root")) return QStringLiteral("无权打开 %1").arg(port);
+    return QStringLiteral("无权打开 %1：它属于 %2 组，执行 sudo usermod -aG %2 $USER 后重新登录").arg(port, group);
+}
+
+QString statusRefused(const QString& port, int error) {
+    switch (error) {
+    case ENOENT: return QStringLiteral("%1 不存在：设备可能已拔出").arg(port);
+    case ENOTTY: return QStringLiteral("%1 不是串口设备").arg(port);
+    case EIO: return QStringLiteral("%1 没有响应：设备可能已断开").arg(port);
+    default: return QStringLiteral("%1 打开失败，错误 %2").arg(port).arg(error);
+    }
+}
+
+QString statusGone(const QString& port) {
+    return QStringLiteral("%1 已断开，等待设备重新接入…").arg(port);
+}
+
+QString statusBack(const QString& port, const LineSettings& inEffect) {
+    return QStringLiteral("设备已回来，%1 已重新打开：%2").arg(port, lineSettingsText(inEffect));
+}
+
+}  // namespace quillon

@@ -1,0 +1,102 @@
+#pragma once
+// Unplug and return: a thread of the link layer that watches the open
+// device for its hang-up, lets it go at once, and then waits for a device of
+// the same identity to appear.
+//
+// Watching: the device is polled for hang-up alone (SerialDevice::waitHangUp),
+// which costs nothing until it happens and does not depend on the receive
+// worker reading (receiving may be stopped). On the hang-up the device is
+// taken out of the port slot if it is still the one there, which marks it
+// closing, so every worker lets go and the descriptor closes at once: the
+// kernel gives a returning USB adapter its old name only when nobody holds
+// the old one. Then deviceGone() is called.
+//
+// Awaiting: inotify on devRoot, devRoot/serial/by-id and by-path (node and
+// link creation, and the attribute change with which udev hands the node to
+// its group) wakes the thread; each time, findReturned() looks for the
+// identity (AdapterIdentity.h). While a device is there, deviceBack() is
+// called with its name, and again at most once a second until the window
+// thread has opened it (watch()) or given up (forget()): a node udev has not
+// yet given to the user's group, or one ModemManager is probing, is refused
+// for a moment. Nothing else wakes the thread, so waiting costs nothing.
+//
+// Thread safety: watch(), forget(), start() and stop() belong to the window
+// thread; the events are called on this object's thread, and must return
+// without waiting for the window thread (post, don't run). State shared
+// with the thread is under m_mutex; the device itself is thread-safe.
+#include "AdapterIdentity.h"
+#include "PortSlot.h"
+#include "WakeSignal.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace quillon {
+
+class HotPlugEvents {
+public:
+    virtual ~HotPlugEvents() = default;
+    // The watched device hung up and has been let go.
+    virtual void deviceGone() = 0;
+    // A device of the awaited identity is present as `name`.
+    virtual void deviceBack(const std::string& name) = 0;
+};
+
+class HotPlugWatch {
+public:
+    HotPlugWatch(PortSlot& slot, HotPlugEvents& events, std::string sysRoot, std::string devRoot);
+    ~HotPlugWatch();
+    HotPlugWatch(const HotPlugWatch&) = delete;
+    HotPlugWatch& operator=(const HotPlugWatch&) = delete;
+
+    void start();
+    // Ends the thread and joins it; it never waits for the window thread.
+    void stop();
+
+    // Watches `device` (the one just stored in the slot) and, once it has
+    // gone, awaits `identity`.
+    void watch(const std::shared_ptr<SerialDevice>& device, AdapterIdentity identity);
+    // Neither watches nor awaits any more: the user closed the port.
+    void forget();
+    // Whether a device that went is awaited (for tests and the window).
+    bool awaiting() const;
+
+private:
+    enum class Mode { Idle, Watching, Awaiting };
+
+    void run();
+    void watchOnce(std::shared_ptr<SerialDevice> device, std::uint64_t generation);
+    void awaitOnce(const AdapterIdentity& identity, std::uint64_t generation);
+    void addWatches();
+    void dropWatches();
+
+    PortSlot& m_slot;
+    HotPlugEvents& m_events;
+    const std::string m_sysRoot;
+    const std::string m_devRoot;
+    WakeSignal m_wake;
+    int m_inotify = -1;
+
+    mutable std::mutex m_mutex;
+    Mode m_mode = Mode::Idle;
+    std::weak_ptr<SerialDevice> m_device;
+    AdapterIdentity m_identity;
+    // Counts watch() and forget(), so the thread does not act on a state
+    // that the window thread replaced while it looked.
+    std::uint64_t m_generation = 0;
+
+    // This object's thread only.
+    std::vector<int> m_watches;
+    std::chrono::steady_clock::time_point m_nextOffer{};
+
+    std::atomic<bool> m_run{false};
+    std::thread m_thread;
+};
+
+}  // namespace quillon

@@ -1,0 +1,59 @@
+// Unplug and return with the window: the open port's pseudo-terminal closes
+// under the program, and a new one is linked under the same name. The window
+// stays open throughout; the session goes on where it was.
+#include "OpenPortFixture.h"
+
+#include <filesystem>
+
+namespace quillon::test {
+namespace {
+
+class HotPlugTest : public OpenPortTest {
+protected:
+    QString status() const { return edit(1067)->text(); }
+};
+
+TEST_F(HotPlugTest, TheWindowStaysOpenWhileTheDeviceIsGoneAndGoesOnWhenItReturns) {
+    // A session under way: received bytes shown and counted.
+    deviceSends("ab");
+    ASSERT_TRUE(waitFor([&] { return recvArea() == QStringLiteral("ab"); }));
+    const std::string oldPts = tree.linkTarget("ttyV0");
+
+    tree.hangUp("ttyV0");
+    ASSERT_TRUE(waitFor([&] { return status() == str("ttyV0 已断开，等待设备重新接入…"); }));
+    EXPECT_TRUE(dlg->m_bPortOpen);
+    EXPECT_EQ(button(1000)->text(), str("关闭串口"));
+    EXPECT_FALSE(combo(1003)->isEnabled());
+    EXPECT_FALSE(dlg->m_hComm.valid()) << "the device let go";
+    EXPECT_TRUE(waitFor([&] { return !std::filesystem::exists(oldPts); }))
+        << "the descriptor closed, so the old pseudo-terminal went";
+    EXPECT_TRUE(prompter.messages.empty()) << "no box: the status line says it";
+
+    tree.plugAgain("ttyV0");
+    ASSERT_TRUE(waitFor([&] { return dlg->m_hComm.valid(); }));
+    EXPECT_EQ(status(), str("设备已回来，ttyV0 已重新打开：115200 8N1"));
+    deviceSends("cd");
+    EXPECT_TRUE(waitFor([&] { return recvArea() == QStringLiteral("abcd"); }));
+    EXPECT_TRUE(waitFor([&] { return recvCount() == str("接收：4"); })) << "the counter goes on";
+    dlg->m_editSend->setPlainText(QStringLiteral("xy"));
+    ctrlEnter(dlg->m_editSend);
+    EXPECT_TRUE(deviceReceives(2)) << "sent to the returned device";
+    EXPECT_EQ(received, "xy");
+}
+
+TEST_F(HotPlugTest, ClosingWhileWaitingEndsTheWait) {
+    tree.hangUp("ttyV0");
+    ASSERT_TRUE(waitFor([&] { return !dlg->m_hComm.valid() && status().contains(str("等待")); }));
+    QTest::mouseClick(button(1000), Qt::LeftButton);
+    EXPECT_FALSE(dlg->m_bPortOpen);
+    EXPECT_EQ(button(1000)->text(), str("打开串口"));
+    tree.plugAgain("ttyV0");
+    // The port is the user's to open again, and opens as usual.
+    QTest::mouseClick(button(1000), Qt::LeftButton);
+    ASSERT_TRUE(dlg->m_bPortOpen);
+    EXPECT_TRUE(status().startsWith(str("ttyV0 已打开"))) << status().toStdString();
+    EXPECT_TRUE(prompter.messages.empty());
+}
+
+}  // namespace
+}  // namespace quillon::test

@@ -1,0 +1,87 @@
+// The driver's low-latency flag through a recording fake of TIOCGSERIAL and
+// TIOCSSERIAL: set at open where the driver has it, put back when the port
+// is let go, and drivers without it or refusing it left alone.
+#include "LowLatency.h"
+#include "PtyPair.h"
+#include "SerialDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace quillon {
+namespace {
+
+using test::PtyPair;
+
+class RecordingSerialInfo final : public SerialInfoIo {
+public:
+    RecordingSerialInfo(int getError, int setError, int flagsBefore)
+        : m_getError(getError), m_setError(setError), flags(flagsBefore) {}
+    int get(int, serial_struct& info) override {
+        if (m_getError) return m_getError;
+        info = {};
+        info.flags = flags;
+        return 0;
+    }
+    int set(int, const serial_struct& info) override {
+        sets.push_back(info.flags);
+        if (m_setError) return m_setError;
+        flags = info.flags;
+        return 0;
+    }
+
+    const int m_getError;
+    const int m_setError;
+    int flags;
+    std::vector<int> sets;
+};
+
+struct LatencyCase {
+    const char* what;
+    int getError;
+    int setError;
+    int flagsBefore;
+    std::vector<int> setsAtOpen;
+    int flagsAfterClose;
+};
+
+void PrintTo(const LatencyCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class LowLatency : public ::testing::TestWithParam<LatencyCase> {};
+
+TEST_P(LowLatency, SetAtOpenPutBackAtClose) {
+    const LatencyCase& c = GetParam();
+    PtyPair pty;
+    RecordingSerialInfo io(c.getError, c.setError, c.flagsBefore);
+    int error = -1;
+    auto device = openSerialDevice(pty.slavePath(), pty.lockFolder(), error, io);
+    ASSERT_NE(device, nullptr) << "the open never fails over the flag: " << error;
+    EXPECT_EQ(io.sets, c.setsAtOpen);
+    device.reset();
+    EXPECT_EQ(io.flags, c.flagsAfterClose);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LowLatency,
+    ::testing::Values(
+        LatencyCase{"clear_flag_set_then_cleared_other_flags_kept", 0, 0, ASYNC_SKIP_TEST,
+                    {ASYNC_SKIP_TEST | ASYNC_LOW_LATENCY}, ASYNC_SKIP_TEST},
+        LatencyCase{"already_set_left_set", 0, 0, ASYNC_LOW_LATENCY, {}, ASYNC_LOW_LATENCY},
+        LatencyCase{"driver_without_serial_info_like_a_pty", ENOTTY, 0, 0, {}, 0},
+        LatencyCase{"driver_refusing_the_change", 0, EPERM, 0, {ASYNC_LOW_LATENCY}, 0}),
+    [](const auto& row) { return std::string(row.param.what); });
+
+TEST(LowLatencyOnAPty, ThePseudoTerminalRefusesAndTheOpenGoesOn) {
+    PtyPair pty;
+    serial_struct info{};
+    EXPECT_NE(systemSerialInfo().get(-1, info), 0);
+    int error = -1;
+    auto device = openSerialDevice(pty.slavePath(), pty.lockFolder(), error);
+    EXPECT_NE(device, nullptr) << error;
+}
+
+}  // namespace
+}  // namespace quillon
