@@ -159,11 +159,20 @@ TEST_F(ReceiveFileTest, ClearingTheBoxDuringAFloodLosesNothingShownAndWritesNoth
     click(1059, file);
     ClearRightAfterAnAppend clearer(*dlg, *check(1059));
     QCoreApplication::instance()->installEventFilter(&clearer);
+    // The flood comes in two halves, the second only after the clear: a
+    // worker may read far ahead of what the window has shown, and without a
+    // part that surely comes after the clear the file could hold the whole
+    // flood without anything being wrong.
+    const std::string bytes = floodBytes(kHexFlood, true);
+    const std::size_t half = kHexFlood / 2;
     {
-        Flood flood(tree.peerFd("ttyV0"), floodBytes(kHexFlood, true));
-        ASSERT_TRUE(waitFor([&] { return dlg->m_nRecvCount > static_cast<int>(kHexFlood / 4); }, 60000));
+        Flood flood(tree.peerFd("ttyV0"), bytes.substr(0, half));
+        ASSERT_TRUE(waitFor([&] { return dlg->m_nRecvCount > 0; }, 60000));
         clearer.armed = true;
         ASSERT_TRUE(waitFor([&] { return !clearer.armed; }));
+    }
+    {
+        Flood flood(tree.peerFd("ttyV0"), bytes.substr(half));
         ASSERT_TRUE(waitFor([&] { return dlg->m_nRecvCount == static_cast<int>(kHexFlood); }, 60000));
     }
     QCoreApplication::instance()->removeEventFilter(&clearer);
