@@ -138,6 +138,10 @@ int flood(int argc, char** argv, bool binary) {
         got = fileContent(filePath);
         if (got.second >= expected.second) break;
     }
+    // The window shows the last of it by its next turn, at most an interval
+    // after the last read: the area and the counter printed below are then
+    // what the user sees at the end.
+    pump(100);
     qobject_cast<QCheckBox*>(dlg->GetDlgItem(IDC_CHK_RECV_FILE))->click();
     got = fileContent(filePath);
     std::filesystem::remove(filePath);

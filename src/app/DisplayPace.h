@@ -23,7 +23,8 @@
 // read waits in the window's queue until the next one. The receive worker
 // reads just before a show is due, so that what came meanwhile makes it
 // (readBy): a steady device is then read once a show, and the worker and the
-// window wake together once an interval.
+// window wake together once an interval. (A device too fast for its queue to
+// hold an interval of it is read by the queue instead: RecvPace.h.)
 //
 // Not synchronised: DisplayScheduler guards it.
 #include <chrono>

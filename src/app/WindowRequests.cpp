@@ -67,8 +67,11 @@ void WindowRequests::appendRecv(std::string_view cp936Bytes, RecvAppend how) {
     m_display.full();
 }
 
-std::chrono::steady_clock::time_point WindowRequests::showRecv() {
-    return m_display.changed();
+RecvShowPlan WindowRequests::showRecv() {
+    RecvShowPlan plan;
+    plan.readBy = m_display.changed();
+    plan.every = DisplayPace::kInterval;
+    return plan;
 }
 
 void WindowRequests::showQueued() {

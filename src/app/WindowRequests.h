@@ -41,7 +41,7 @@ public:
 
     void showSendCount() override;
     void appendRecv(std::string_view cp936Bytes, RecvAppend how) override;
-    std::chrono::steady_clock::time_point showRecv() override;
+    RecvShowPlan showRecv() override;
     SendChecks readSendChecks() override;
     SendPayload takePayload() override;
     void setSendButtonEnabled(bool enabled) override;

@@ -1,6 +1,7 @@
 #include "HotPlugWatch.h"
 
 #include "SerialDevice.h"
+#include "ThreadName.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -35,7 +36,10 @@ HotPlugWatch::~HotPlugWatch() {
 void HotPlugWatch::start() {
     if (m_thread.joinable()) return;
     m_run.store(true);
-    m_thread = std::thread([this] { run(); });
+    m_thread = std::thread([this] {
+        nameThisThread("hotplug-watch");
+        run();
+    });
 }
 
 void HotPlugWatch::stop() {

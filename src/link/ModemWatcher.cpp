@@ -1,6 +1,7 @@
 #include "ModemWatcher.h"
 
 #include "SerialDevice.h"
+#include "ThreadName.h"
 
 #include <cerrno>
 #include <chrono>
@@ -59,6 +60,7 @@ void ModemWatcher::start(std::shared_ptr<SerialDevice> device, Report report) {
         sigemptyset(&wake);
         sigaddset(&wake, wakeSignal());
         pthread_sigmask(SIG_UNBLOCK, &wake, nullptr);
+        nameThisThread("modem-watch");
         run(device, report);
         std::lock_guard lock(m_mutex);
         m_finished = true;

@@ -19,15 +19,16 @@ RecvPaceStep recvPace(const RecvPaceInput& in) {
     // fast one that has not yet refilled the queue just emptied): the next
     // byte is taken as it comes.
     if (in.read == 0) return step;
-    if (in.read >= kRecvQueueHalf) {
-        // The queue fills fast: read on before it overflows.
+    if (in.read >= kRecvQueueFull) {
         step.wait = RecvWait::None;
         return step;
     }
-    // Time for the queue to fill to half at the rate this read came in.
-    const microseconds fill{in.sinceLastRead.count() * static_cast<std::int64_t>(kRecvQueueHalf) /
+    // Time for the queue to fill to the planned mark at the rate this read
+    // came in.
+    const microseconds fill{in.sinceLastRead.count() * static_cast<std::int64_t>(kRecvQueuePlanned) /
                             static_cast<std::int64_t>(in.read)};
-    const microseconds sleep = std::min(in.untilShow, fill);
+    const bool tooFastForTheShow = in.showEvery > microseconds{0} && fill < in.showEvery;
+    const microseconds sleep = tooFastForTheShow ? fill : std::min(in.untilShow, fill);
     if (sleep < kShortestSleep) return step;
     step.wait = RecvWait::Sleep;
     // Rounded down: a sleep that ends late misses the show it was for.

@@ -3,12 +3,25 @@
 //
 // The window shows what is read at most once an interval while a stream
 // lasts (the window's display schedule decides; WorkerWindow::showRecv()
-// tells the worker by when to read for its next show). Waking for every few
-// bytes a steady device sends would cost a wake-up each and show nothing
-// sooner, so after a read the worker sleeps until just before that show, as
-// long as the port's input queue cannot fill meanwhile at the rate the read
-// came in. A device that fills the queue quickly is read again at once, so a
-// flood is taken as fast as it comes, and the port never waits for the window.
+// tells the worker by when to read for its next show and how often it
+// shows). Waking for every few bytes a steady device sends would cost a
+// wake-up each and show nothing sooner, so after a read the worker sleeps,
+// without looking at the port, for as long as the port's input queue can
+// take what comes meanwhile at the rate the read came in:
+//  - a device whose queue holds an interval of its input is read just before
+//    each show, once a show;
+//  - a faster one (about 770 kbaud and up) is read each time its queue would
+//    be three quarters full, whenever the show: reading for each show as
+//    well would cost a second wake-up an interval and show nothing sooner;
+//  - a read that found the queue full is followed by the next at once: more
+//    may be waiting in the driver, at a rate the read cannot tell. So a
+//    flood is taken as fast as it comes and the port never waits for the
+//    window.
+// Why the queue's limit matters: Linux keeps 4095 bytes for a terminal and
+// throttles the driver once fewer than 128 are free. A USB adapter then stops
+// fetching, and its own buffer of a few hundred bytes overflows within
+// milliseconds at high rates when the line has no flow control. Three
+// quarters leaves a wake-up about 9 ms of lateness at 1 Mbaud before that.
 //
 // Nothing is held back by this: every read is counted, rendered and queued
 // for the window when it is taken.
@@ -27,6 +40,9 @@ struct RecvPaceInput {
     // Until the worker should have read for the window's next show; 0 when
     // no show is coming.
     std::chrono::microseconds untilShow{0};
+    // How often the window shows while a stream lasts; 0 when it shows each
+    // read at once.
+    std::chrono::microseconds showEvery{0};
 };
 
 enum class RecvWait {
@@ -40,9 +56,10 @@ struct RecvPaceStep {
     int timeoutMs = -1;  // for Sleep
 };
 
-// Half the input queue Linux keeps for a terminal (4095 bytes): a device is
-// read again before it can have filled more than this.
-inline constexpr std::size_t kRecvQueueHalf = 2048;
+// The most the worker lets the input queue fill between reads.
+inline constexpr std::size_t kRecvQueuePlanned = 3072;
+// All Linux queues for a terminal.
+inline constexpr std::size_t kRecvQueueFull = 4095;
 
 RecvPaceStep recvPace(const RecvPaceInput& in);
 

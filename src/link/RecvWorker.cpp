@@ -4,6 +4,7 @@
 #include "RecvAppendCopy.h"
 #include "RecvPace.h"
 #include "RecvText.h"
+#include "ThreadName.h"
 
 #include <algorithm>
 
@@ -21,7 +22,10 @@ RecvWorker::~RecvWorker() {
 }
 
 void RecvWorker::start() {
-    m_thread.start([this] { run(); });
+    m_thread.start([this] {
+        nameThisThread("recv-worker");
+        run();
+    });
 }
 
 void RecvWorker::run() {
@@ -83,8 +87,9 @@ void RecvWorker::takeQueued(const std::shared_ptr<SerialDevice>& device) {
     if (got > 0) {
         // The window shows it by its own schedule, and says by when to read
         // for its next show.
-        const Clock::time_point readBy = m_window.showRecv();
-        pace.untilShow = std::max(microseconds{0}, duration_cast<microseconds>(readBy - now));
+        const RecvShowPlan show = m_window.showRecv();
+        pace.untilShow = std::max(microseconds{0}, duration_cast<microseconds>(show.readBy - now));
+        pace.showEvery = show.every;
         m_readAt = now;
     }
     const RecvPaceStep step = recvPace(pace);

@@ -1,6 +1,7 @@
 #include "SendWorker.h"
 
 #include "RecvAppendCopy.h"
+#include "ThreadName.h"
 
 #include <mutex>
 #include <string>
@@ -49,7 +50,10 @@ SendWorker::~SendWorker() {
 }
 
 void SendWorker::start() {
-    m_thread.start([this] { run(); });
+    m_thread.start([this] {
+        nameThisThread("send-worker");
+        run();
+    });
 }
 
 void SendWorker::run() {

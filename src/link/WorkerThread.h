@@ -44,9 +44,9 @@ namespace quillon {
 // when something wakes the worker.
 struct WorkerWaits {
     // Nothing to do: the port closed, receiving stopped, no request, no input.
-    // Two workers looking once a second keep an idle program far below 20
-    // wake-ups a second.
-    int idleMs = 1000;
+    // Two workers looking every two seconds cost an idle program one wake-up
+    // a second, half the most it may have.
+    int idleMs = 2000;
     // The device refused a status query or a read. A vanished adapter answers
     // EIO at once and for ever, so looking again at once would spin; the user
     // closing the port wakes the worker earlier.

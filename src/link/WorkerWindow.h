@@ -66,6 +66,17 @@ enum class RecvAppend {
     LineBreak,  // the send worker's CR LF before a send: appended as it is
 };
 
+// When the window will show what a worker has queued (WorkerWindow::showRecv()).
+struct RecvShowPlan {
+    // The latest the worker should look for more input so that it is shown
+    // with the next show it can still make; a time past when no show is
+    // coming (the worker then simply waits for input).
+    std::chrono::steady_clock::time_point readBy{};
+    // How often the window shows while a stream lasts; zero when it shows
+    // each read at once.
+    std::chrono::microseconds every{0};
+};
+
 class WorkerWindow {
 public:
     virtual ~WorkerWindow() = default;
@@ -85,10 +96,8 @@ public:
     // What was queued, and counter field 1053 ("接收：%d", m_nRecvCount read
     // when shown, as for the send counter), are to be shown. The window
     // decides when: at once after a quiet spell, else with its next show.
-    // Returns at once, with the latest the worker should look for more input
-    // so that it is shown with the next show it can still make; a time past
-    // when no show is coming (the worker then simply waits for input).
-    virtual std::chrono::steady_clock::time_point showRecv() = 0;
+    // Returns at once, saying when the window shows (RecvShowPlan).
+    virtual RecvShowPlan showRecv() = 0;
 
     virtual SendChecks readSendChecks() = 0;
     virtual SendPayload takePayload() = 0;

@@ -39,6 +39,8 @@ public:
     // How far off the window's next show is, as showRecv() reports it; 0:
     // no show coming, so the receive worker just waits for input.
     std::chrono::milliseconds nextShowIn{0};
+    // How often the window says it shows (with nextShowIn).
+    std::chrono::milliseconds showEvery{40};
 
     // --- the window thread's own actions ---
     void act(const std::function<void(FakeWindowState&)>& f) { change(f); }
@@ -76,10 +78,14 @@ public:
         });
         if (afterAppend) afterAppend();
     }
-    std::chrono::steady_clock::time_point showRecv() override {
+    RecvShowPlan showRecv() override {
         change([&](FakeWindowState& s) { s.log.push_back("recv " + std::to_string(m_link.m_nRecvCount.load())); });
-        return nextShowIn.count() > 0 ? std::chrono::steady_clock::now() + nextShowIn
-                                      : std::chrono::steady_clock::time_point{};
+        RecvShowPlan plan;
+        if (nextShowIn.count() > 0) {
+            plan.readBy = std::chrono::steady_clock::now() + nextShowIn;
+            plan.every = showEvery;
+        }
+        return plan;
     }
     SendChecks readSendChecks() override {
         SendChecks checks;

@@ -21,11 +21,13 @@ struct PaceCase {
 
 std::ostream& operator<<(std::ostream& os, const PaceCase& c) { return os << c.name; }
 
-RecvPaceInput input(std::size_t read, microseconds sinceLastRead, microseconds untilShow) {
+RecvPaceInput input(std::size_t read, microseconds sinceLastRead, microseconds untilShow,
+                    microseconds showEvery = 40ms) {
     RecvPaceInput in;
     in.read = read;
     in.sinceLastRead = sinceLastRead;
     in.untilShow = untilShow;
+    in.showEvery = showEvery;
     return in;
 }
 
@@ -45,20 +47,33 @@ INSTANTIATE_TEST_SUITE_P(Table, RecvPaceTable, ::testing::Values(
     // A read made with a show coming waits for input all the same once the
     // line has nothing more: the next byte starts a stream of its own.
     PaceCase{"NothingNewWaitsForInput", input(0, 10ms, 30ms), {RecvWait::Input, -1}},
-    // 115200 baud: 115 bytes every 10 ms; the queue would take 178 ms to
-    // fill half, so the worker sleeps until it is to read for the show.
+    // 115200 baud: 115 bytes every 10 ms; the queue would take 267 ms to
+    // fill to the mark, so the worker sleeps until it is to read for the show.
     PaceCase{"SteadyDeviceSleepsUntilTheShow", input(115, 10ms, 37ms), {RecvWait::Sleep, 37}},
     // A part of a millisecond is not slept: the sleep ends by the show.
     PaceCase{"SleepRoundsDownToEndBeforeTheShow", input(115, 10ms, 36900us), {RecvWait::Sleep, 36}},
-    // 1 Mbaud: 1000 bytes every 10 ms fill half the queue in 20 ms, sooner
-    // than the show.
-    PaceCase{"QueueWouldFillBeforeTheShow", input(1000, 10ms, 37ms), {RecvWait::Sleep, 20}},
+    // 500 kbaud: the queue holds 61 ms of it, more than an interval.
+    PaceCase{"HalfMegabaudIsStillReadForEachShow", input(500, 10ms, 37ms), {RecvWait::Sleep, 37}},
+    // 1 Mbaud: 1000 bytes every 10 ms reach the mark in 30.72 ms, within an
+    // interval: read by the queue, with no extra read for the show, however
+    // near or far it is.
+    PaceCase{"MegabaudIsReadByItsQueue", input(1000, 10ms, 37ms), {RecvWait::Sleep, 30}},
+    PaceCase{"MegabaudSkipsTheShowsOwnRead", input(1000, 10ms, 7ms), {RecvWait::Sleep, 30}},
+    PaceCase{"MegabaudShowFarOffStillByItsQueue", input(3000, 30ms, 10min), {RecvWait::Sleep, 30}},
+    // A window that shows each read at once: no show to skip, the queue
+    // still bounds the sleep.
+    PaceCase{"WithoutAnIntervalTheQueueStillBoundsTheSleep", input(1000, 10ms, 37ms, 0us), {RecvWait::Sleep, 30}},
+    // A full queue may have left more in the driver: the rate is unknown.
     PaceCase{"FullReadIsReadAgainAtOnce", input(4095, 3ms, 37ms), {RecvWait::None, -1}},
-    PaceCase{"HalfQueueReadIsReadAgainAtOnce", input(2048, 40ms, 37ms), {RecvWait::None, -1}},
+    PaceCase{"FullReadIsReadAgainAtOnceHoweverSlow", input(4095, 60ms, 37ms), {RecvWait::None, -1}},
+    // Below full, everything that came is in the read, however near the
+    // top: 4000 bytes over 40 ms is a rate like any other, slept on by it
+    // (a read more than planned sleeps shorter than it came in).
+    PaceCase{"NearlyFullReadSleepsShorter", input(4000, 40ms, 37ms), {RecvWait::Sleep, 30}},
     // Small reads that come fast: not worth a sleep; wait for input.
     PaceCase{"FastSmallReadsWaitForInput", input(500, 100us, 37ms), {RecvWait::Input, -1}},
     // No show coming (a window that shows every read at once).
-    PaceCase{"NoShowComingWaitsForInput", input(115, 10ms, 0us), {RecvWait::Input, -1}},
+    PaceCase{"NoShowComingWaitsForInput", input(115, 10ms, 0us, 0us), {RecvWait::Input, -1}},
     PaceCase{"ShowDueWithinAMillisecondWaitsForInput", input(115, 10ms, 900us), {RecvWait::Input, -1}}),
     [](const ::testing::TestParamInfo<PaceCase>& row) { return std::string(row.param.name); });
 
