@@ -32,6 +32,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -57,16 +58,30 @@ void usage() {
 }
 
 // The device: waits for the go byte, then writes the whole flood to the
-// master as fast as the pseudo-terminal takes it.
-[[noreturn]] void floodWriter(int master, int goFd, bool binary) {
+// master as fast as the pseudo-terminal takes it, in pieces. A write
+// blocks only while the terminal's buffers are full, that is while the
+// program does not read: the longest write is how long the port was left
+// unread at most. Its length in nanoseconds goes to `report`.
+[[noreturn]] void floodWriter(int master, int goFd, int report, bool binary) {
+    // Small enough that a write returns a moment after the program reads
+    // (the terminal takes 64 KiB ahead), large enough to cost the writer
+    // little on a machine with two cores.
+    constexpr std::size_t kPiece = 16384;
     waitToGo(goFd);
     FloodData data(binary);
     std::size_t sent = 0;
+    std::int64_t longestNs = 0;
     while (sent < kFloodBytes) {
         const std::string chunk = data.next(std::min<std::size_t>(65536, kFloodBytes - sent));
-        writeAllOrExit(master, chunk);
+        for (std::size_t at = 0; at < chunk.size(); at += kPiece) {
+            const auto before = std::chrono::steady_clock::now();
+            writeAllOrExit(master, chunk.substr(at, kPiece));
+            const auto took = std::chrono::steady_clock::now() - before;
+            longestNs = std::max<std::int64_t>(longestNs, std::chrono::nanoseconds(took).count());
+        }
         sent += chunk.size();
     }
+    if (::write(report, &longestNs, sizeof longestNs) != sizeof longestNs) ::_exit(3);
     ::_exit(0);
 }
 
@@ -87,7 +102,10 @@ std::pair<std::uint64_t, std::size_t> expectedFile(bool binary) {
 
 int flood(int argc, char** argv, bool binary) {
     PtyPort port;
-    HeldWriter writer([&](int goFd) { floodWriter(port.master(), goFd, binary); });
+    int report[2];
+    if (::pipe(report) != 0) return 1;
+    HeldWriter writer([&](int goFd) { floodWriter(port.master(), goFd, report[1], binary); });
+    ::close(report[1]);
     if (!writer.ok()) return 1;
 
     CQuillonApp app(argc, argv);
@@ -130,6 +148,9 @@ int flood(int argc, char** argv, bool binary) {
     const Usage after = processUsage();
     int status = 0;
     ::waitpid(writer.pid(), &status, 0);
+    std::int64_t unreadNs = -1;
+    if (::read(report[0], &unreadNs, sizeof unreadNs) != sizeof unreadNs) unreadNs = -1;
+    ::close(report[0]);
 
     // The last append and its file write follow the last count.
     std::pair<std::uint64_t, std::size_t> got;
@@ -159,6 +180,7 @@ int flood(int argc, char** argv, bool binary) {
     std::printf("  taken in %.3f s: %.1f MiB/s = %.1f MB/s\n", seconds, mb / seconds, megabytes / seconds);
     std::printf("  CPU %.3f s for the process: %.4f s per MiB = %.4f s per MB (%.0f %% of one core)\n", cpu,
                 cpu / mb, cpu / megabytes, 100 * cpu / seconds);
+    std::printf("  port left unread at most %.1f ms (the device's longest 16 KiB write)\n", unreadNs / 1e6);
     std::printf("  longest window thread stall %.1f ms (1 ms pulse)\n", longestGapNs / 1e6);
     std::printf("  RSS %ld MiB before, peak %ld MiB\n", rssBefore / 1024, peakRssKiB() / 1024);
     std::printf("  receive file: %zu bytes (expected %zu), content %s\n", got.second, expected.second,

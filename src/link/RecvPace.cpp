@@ -23,6 +23,8 @@ RecvPaceStep recvPace(const RecvPaceInput& in) {
         step.wait = RecvWait::None;
         return step;
     }
+    if (in.sinceFullRead < kRecvFloodPause) return step;
+    if (in.sinceLastRead > kRecvLongestRateSpan || in.sinceLastRead < kRecvShortestRateSpan) return step;
     // Time for the queue to fill to the planned mark at the rate this read
     // came in.
     const microseconds fill{in.sinceLastRead.count() * static_cast<std::int64_t>(kRecvQueuePlanned) /

@@ -13,6 +13,13 @@
 //  - a faster one (about 770 kbaud and up) is read each time its queue would
 //    be three quarters full, whenever the show: reading for each show as
 //    well would cost a second wake-up an interval and show nothing sooner;
+//  - the first read after a quiet spell, or of a device that speaks only now
+//    and then, tells nothing of the rate, nor does a read made a moment
+//    after the last, nor a smaller one soon after a full one (a flood that
+//    paused because its sender or the CPU was busy elsewhere): the next is
+//    waited for as input. (Slept on by such a "rate", the start of a fast
+//    stream or a flood would be left unread until the show, more than the
+//    queue takes at a few megabaud.)
 //  - a read that found the queue full is followed by the next at once: more
 //    may be waiting in the driver, at a rate the read cannot tell. So a
 //    flood is taken as fast as it comes and the port never waits for the
@@ -43,6 +50,9 @@ struct RecvPaceInput {
     // How often the window shows while a stream lasts; 0 when it shows each
     // read at once.
     std::chrono::microseconds showEvery{0};
+    // Since a read last found the queue full (the worker's last read that
+    // did); long past when none did.
+    std::chrono::microseconds sinceFullRead = std::chrono::microseconds::max();
 };
 
 enum class RecvWait {
@@ -58,6 +68,18 @@ struct RecvPaceStep {
 
 // The most the worker lets the input queue fill between reads.
 inline constexpr std::size_t kRecvQueuePlanned = 3072;
+// The spans over which the bytes of a read give a stream's rate. Longer: the
+// line was quiet, or a steady stream (read at least once a show, 40 ms,
+// late turns included) has stopped. Shorter: the read took a piece of a
+// burst as the driver handed it on, a few bytes microseconds apart, which
+// would pass for a slow device and be slept on while the burst fills the
+// queue.
+inline constexpr std::chrono::milliseconds kRecvLongestRateSpan{100};
+inline constexpr std::chrono::milliseconds kRecvShortestRateSpan{1};
+
+// How long after a full read a smaller one is taken for a pause of the flood.
+inline constexpr std::chrono::milliseconds kRecvFloodPause{100};
+
 // All Linux queues for a terminal.
 inline constexpr std::size_t kRecvQueueFull = 4095;
 

@@ -84,6 +84,7 @@ void RecvWorker::takeQueued(const std::shared_ptr<SerialDevice>& device) {
     RecvPaceInput pace;
     pace.read = got;
     pace.sinceLastRead = duration_cast<microseconds>(looked - m_readAt);
+    pace.sinceFullRead = m_fullReadAt ? duration_cast<microseconds>(looked - *m_fullReadAt) : microseconds::max();
     if (got > 0) {
         // The window shows it by its own schedule, and says by when to read
         // for its next show.
@@ -91,6 +92,7 @@ void RecvWorker::takeQueued(const std::shared_ptr<SerialDevice>& device) {
         pace.untilShow = std::max(microseconds{0}, duration_cast<microseconds>(show.readBy - now));
         pace.showEvery = show.every;
         m_readAt = now;
+        if (got >= kRecvQueueFull) m_fullReadAt = looked;
     }
     const RecvPaceStep step = recvPace(pace);
     switch (step.wait) {

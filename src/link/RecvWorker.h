@@ -30,6 +30,7 @@
 #include <chrono>
 #include <cstddef>
 #include <memory>
+#include <optional>
 
 namespace quillon {
 
@@ -72,8 +73,10 @@ private:
     // a lead byte never crosses into the next opening, even when a close and
     // an open fall within one pass.
     std::weak_ptr<SerialDevice> m_carryFrom;
-    // When the work on the last read was done.
+    // When the work on the last read was done; when a read last found the
+    // input queue full.
     Clock::time_point m_readAt{};
+    std::optional<Clock::time_point> m_fullReadAt;
     // Last, so that the thread is joined before the members it uses go.
     WorkerThread m_thread;
 };

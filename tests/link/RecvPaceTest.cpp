@@ -31,6 +31,11 @@ RecvPaceInput input(std::size_t read, microseconds sinceLastRead, microseconds u
     return in;
 }
 
+RecvPaceInput fullReadBefore(microseconds ago, RecvPaceInput in) {
+    in.sinceFullRead = ago;
+    return in;
+}
+
 class RecvPaceTable : public ::testing::TestWithParam<PaceCase> {};
 
 TEST_P(RecvPaceTable, DecidesTheWait) {
@@ -63,8 +68,25 @@ INSTANTIATE_TEST_SUITE_P(Table, RecvPaceTable, ::testing::Values(
     // A window that shows each read at once: no show to skip, the queue
     // still bounds the sleep.
     PaceCase{"WithoutAnIntervalTheQueueStillBoundsTheSleep", input(1000, 10ms, 37ms, 0us), {RecvWait::Sleep, 30}},
+    // The first bytes after a quiet spell give no rate (the span is the
+    // silence): the next are waited for, even at a few megabaud.
+    PaceCase{"FirstReadAfterAQuietLineWaitsForInput", input(64, 5s, 37ms), {RecvWait::Input, -1}},
+    PaceCase{"ALineEveryFifthOfASecondWaitsForInput", input(30, 200ms, 20ms), {RecvWait::Input, -1}},
+    PaceCase{"SpanJustWithinTheRateSpanSleeps", input(115, 100ms, 20ms), {RecvWait::Sleep, 20}},
+    // A piece of a flood the driver handed on a moment after the last read:
+    // one byte in 20 us is no slow device.
+    PaceCase{"ByteAMomentAfterTheLastReadWaitsForInput", input(1, 20us, 30ms), {RecvWait::Input, -1}},
+    PaceCase{"ShortestRateSpanSleeps", input(1, 1ms, 30ms), {RecvWait::Sleep, 30}},
+    // A flood that paused (its sender was not scheduled for 3 ms) looks like
+    // a slow device; soon after a full read it is not taken for one.
+    PaceCase{"PauseOfAFloodWaitsForInput", fullReadBefore(3500us, input(512, 3400us, 28ms)), {RecvWait::Input, -1}},
+    PaceCase{"PauseLaterInAFloodWaitsForInput", fullReadBefore(99ms, input(512, 8ms, 28ms)), {RecvWait::Input, -1}},
+    PaceCase{"FullAfterFullIsReadAgainAtOnce", fullReadBefore(2ms, input(4095, 2ms, 28ms)), {RecvWait::None, -1}},
+    // A device that slowed down for good is slept on again.
+    PaceCase{"LongAfterAFloodSleepsAgain", fullReadBefore(100ms, input(115, 10ms, 28ms)), {RecvWait::Sleep, 28}},
     // A full queue may have left more in the driver: the rate is unknown.
     PaceCase{"FullReadIsReadAgainAtOnce", input(4095, 3ms, 37ms), {RecvWait::None, -1}},
+    PaceCase{"FullReadAMomentAfterTheLastIsReadAgainAtOnce", input(4095, 50us, 37ms), {RecvWait::None, -1}},
     PaceCase{"FullReadIsReadAgainAtOnceHoweverSlow", input(4095, 60ms, 37ms), {RecvWait::None, -1}},
     // Below full, everything that came is in the read, however near the
     // top: 4000 bytes over 40 ms is a rate like any other, slept on by it

@@ -343,10 +343,11 @@ TEST_F(RecvWorkerTest, StopEndsAWaitForInputOrForWork) {
     EXPECT_TRUE(m_worker.waitFinished(kWaitGuardMs));
 }
 
-// With the window's next show far off, the worker reads once, then sleeps
-// until just before that show rather than wake for every byte: input alone
-// does not wake it, a change of the link state does. Every read is counted,
-// queued and reported in order as it is taken.
+// With the window's next show far off, the worker reads, then sleeps until
+// just before that show rather than wake for every byte: input alone does
+// not wake it, a change of the link state does. The first read after the
+// quiet start gives no rate, so the byte after it is still taken as it
+// comes. Every read is counted, queued and reported in order as it is taken.
 TEST(RecvWorkerShowTest, ReadsAgainForTheWindowsNextShowNotForEachByte) {
     LinkState link;
     FakeWindow window{link};
@@ -358,25 +359,50 @@ TEST(RecvWorkerShowTest, ReadsAgainForTheWindowsNextShowNotForEachByte) {
     link.m_bRecvEnable.store(true);
     worker.start();
     ASSERT_TRUE(device->waitFor([](const FakeDeviceState& s) { return s.idleWaits >= 1; }));
-    const auto logEndsWith = [&](const std::string& line) {
-        return window.waitFor([&](const FakeWindowState& s) { return !s.log.empty() && s.log.back() == line; });
+    const auto logEndsWith = [&](const std::string& line, int timeoutMs = kWaitGuardMs) {
+        return window.waitFor([&](const FakeWindowState& s) { return !s.log.empty() && s.log.back() == line; },
+                              timeoutMs);
+    };
+    Log expected;
+    int count = 0;
+    const auto arrive = [&](const std::string& bytes) {
+        device->arrive(bytes);
+        count += static_cast<int>(bytes.size());
+        expected.push_back("append text " + bytes);
+        expected.push_back("recv " + std::to_string(count));
     };
 
-    device->arrive("A");
+    // Bytes 10 ms apart: a slow device, whose queue would take half a minute
+    // to fill (bytes microseconds apart would be a fast one, slept on only
+    // briefly).
+    const auto arriveLater = [&](const std::string& bytes) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        arrive(bytes);
+    };
+    arrive("A");
     ASSERT_TRUE(logEndsWith("recv 1"));
-    device->arrive("B");
-    // Given the time to take B, a worker waiting for input would have.
-    EXPECT_FALSE(window.waitFor([](const FakeWindowState& s) { return s.log.back() != "recv 1"; }, 200));
-    link.m_wake.notify();
+    arriveLater("B");
     ASSERT_TRUE(logEndsWith("recv 2"));
-    device->arrive("CD");
+    // From here on a byte waits for the show. A machine that stalled the
+    // worker longer than a stream's read span between two bytes has it take
+    // the next as it comes once more, so a few bytes are offered.
+    bool waited = false;
+    for (int i = 0; i < 5 && !waited; ++i) {
+        arriveLater("C");
+        // Given the time to take C, a worker waiting for input would have.
+        waited = !logEndsWith("recv " + std::to_string(count), 200);
+    }
+    ASSERT_TRUE(waited);
     link.m_wake.notify();
-    ASSERT_TRUE(logEndsWith("recv 4"));
+    ASSERT_TRUE(logEndsWith("recv " + std::to_string(count)));
+    arrive("DE");
+    link.m_wake.notify();
+    ASSERT_TRUE(logEndsWith("recv " + std::to_string(count)));
 
     worker.requestStop();
     ASSERT_TRUE(worker.waitFinished(kWaitGuardMs));
     worker.join();
-    EXPECT_EQ(window.log(), (Log{"append text A", "recv 1", "append text B", "recv 2", "append text CD", "recv 4"}));
+    EXPECT_EQ(window.log(), expected);
 }
 
 }  // namespace
