@@ -56,8 +56,13 @@ QRect anchoredRect(const QRect& current, const QRect& initial, unsigned follows,
 }
 
 QSize minimumClientSize(const QMargins& frame) {
-    return QSize(std::max(0, kMinFrameSize.width() - frame.left() - frame.right()),
-                 std::max(0, kMinFrameSize.height() - frame.top() - frame.bottom()));
+    // While a window manager reparents the window into its frame, Qt's xcb
+    // platform can report the frame as negative margins about the window's
+    // own size; taken as they come they would set a minimum of twice the
+    // window, and the window would grow to it. A frame is never negative.
+    const auto side = [](int margin) { return std::max(0, margin); };
+    return QSize(std::max(0, kMinFrameSize.width() - side(frame.left()) - side(frame.right())),
+                 std::max(0, kMinFrameSize.height() - side(frame.top()) - side(frame.bottom())));
 }
 
 }  // namespace quillon

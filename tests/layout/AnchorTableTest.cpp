@@ -40,6 +40,10 @@ TEST(AnchorTableTest, TheClientMinimumLeavesRoomForTheFrame) {
         {"no frame yet", QMargins(), QSize(629, 730)},
         {"borders and a title bar", QMargins(8, 31, 8, 8), QSize(613, 691)},
         {"a frame larger than the minimum", QMargins(400, 400, 400, 400), QSize(0, 0)},
+        // What the xcb platform reported once under openbox while the window
+        // was being framed: the minimum became 1257 x 1459.
+        {"a frame reported mid-reparent as negative", QMargins(-628, -729, 0, 0), QSize(629, 730)},
+        {"one negative side counts as none", QMargins(-5, 20, 1, 5), QSize(628, 705)},
     };
     for (const Case& c : cases) EXPECT_EQ(minimumClientSize(c.frame), c.expected) << c.name;
 }
