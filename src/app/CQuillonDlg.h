@@ -192,6 +192,8 @@ private:
     // Opens the returned device `name` with the line settings in force;
     // refused, the watch offers it again.
     void OnDeviceBack(const std::string& name);
+    // Selects `name` in the port list, adding it when it is not there.
+    void listReturnedPort(const std::string& name);
 
     ControlFactories controlFactories();
     void InitSystemMenu();

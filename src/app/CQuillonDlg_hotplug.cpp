@@ -6,6 +6,7 @@
 #include "Resource.h"
 #include "SerialDevice.h"
 #include "StatusTexts.h"
+#include "TemplateComboBox.h"
 #include "WindowHotPlug.h"
 
 #include <QCheckBox>
@@ -55,12 +56,27 @@ void CQuillonDlg::OnDeviceBack(const std::string& name) {
     m_hotPlug.watch(device, identity);
     m_lineControls.portOpened(device);
     m_adapter = std::move(identity);
+    listReturnedPort(name);
     // Purges what came during the open, as an open by the user does, and
     // wakes the workers to find the port.
     OnBnClickedStopReceive();
     LineSettings inEffect = settings;
     device->readSettings(inEffect);
     ShowStatus(statusBack(QString::fromStdString(name), inEffect));
+}
+
+void CQuillonDlg::listReturnedPort(const std::string& name) {
+    // The list shows the port the user closes and opens again: an adapter
+    // back under another name is shown under it. (The list is built afresh
+    // each time it drops down, which then also drops the old name.)
+    TemplateComboBox* list = comboBox(IDC_CB_PORT);
+    const QString listed = QString::fromStdString(name);
+    int index = list->findText(listed);
+    if (index < 0) {
+        index = list->addString(listed);
+        list->setItemData(index, adapterTooltip(m_adapter), Qt::ToolTipRole);
+    }
+    list->setCurrentIndex(index);
 }
 
 }  // namespace quillon

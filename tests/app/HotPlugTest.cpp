@@ -2,6 +2,7 @@
 // under the program, and a new one is linked under the same name. The window
 // stays open throughout; the session goes on where it was.
 #include "OpenPortFixture.h"
+#include "WindowHotPlug.h"
 
 #include <filesystem>
 
@@ -39,6 +40,27 @@ TEST_F(HotPlugTest, TheWindowStaysOpenWhileTheDeviceIsGoneAndGoesOnWhenItReturns
     ctrlEnter(dlg->m_editSend);
     EXPECT_TRUE(deviceReceives(2)) << "sent to the returned device";
     EXPECT_EQ(received, "xy");
+}
+
+// A USB adapter can come back under another name (ttyUSB0 as ttyUSB1 when
+// the old node was still held); the watch offers it by its serial number.
+TEST_F(HotPlugTest, AnAdapterBackUnderANewNameIsListedAndReopenedUnderIt) {
+    tree.hangUp("ttyV0");
+    ASSERT_TRUE(waitFor([&] { return !dlg->m_hComm.valid() && status().contains(str("等待")); }));
+    tree.addPty("ttyV1");
+    WindowHotPlug offer(*dlg);
+    offer.deviceBack("ttyV1");
+    ASSERT_TRUE(waitFor([&] { return dlg->m_hComm.valid(); }));
+    EXPECT_EQ(combo(1003)->currentText(), str("ttyV1"));
+    ASSERT_TRUE(tree.writeToPeer("ttyV1", "ab"));
+    EXPECT_TRUE(waitFor([&] { return recvArea() == QStringLiteral("ab"); }));
+
+    // Closed and opened again by the user: the new name is what opens.
+    QTest::mouseClick(button(1000), Qt::LeftButton);
+    QTest::mouseClick(button(1000), Qt::LeftButton);
+    ASSERT_TRUE(dlg->m_bPortOpen);
+    EXPECT_TRUE(status().startsWith(str("ttyV1 已打开"))) << status().toStdString();
+    EXPECT_TRUE(prompter.messages.empty());
 }
 
 TEST_F(HotPlugTest, ClosingWhileWaitingEndsTheWait) {
