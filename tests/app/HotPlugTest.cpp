@@ -47,6 +47,10 @@ TEST_F(HotPlugTest, TheWindowStaysOpenWhileTheDeviceIsGoneAndGoesOnWhenItReturns
 TEST_F(HotPlugTest, AnAdapterBackUnderANewNameIsListedAndReopenedUnderIt) {
     tree.hangUp("ttyV0");
     ASSERT_TRUE(waitFor([&] { return !dlg->m_hComm.valid() && status().contains(str("等待")); }));
+    // The old name goes with the old node; were its link left, it could
+    // point at the new pseudo-terminal (the kernel reuses the number) and
+    // the watch would take the device up under the old name first.
+    tree.removeLink("ttyV0");
     tree.addPty("ttyV1");
     WindowHotPlug offer(*dlg);
     offer.deviceBack("ttyV1");
