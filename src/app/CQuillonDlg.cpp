@@ -227,9 +227,9 @@ void CQuillonDlg::StopWorkers() {
     m_hSendThread.requestStop();
     m_wake.notify();
     // A write the line does not take (a device that reads nothing) would
-    // hold the send worker for ever; closing the port ends it. The system
-    // would close the port at process end anyway.
-    m_hComm.close();
+    // hold the send worker for ever; closing the port ends it. What was
+    // written before still goes out, waited for below.
+    m_drains.add(m_hComm.close(), m_dcb);
     m_bPortOpen = false;
     m_bRecvEnable = false;
     // The loop of WorkerThread.h: never a plain join while a worker could
@@ -238,6 +238,9 @@ void CQuillonDlg::StopWorkers() {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     m_hRecvThread.join();
     m_hSendThread.join();
+    // Each drain ends within its limit (2 s at most); the window goes on
+    // handling events meanwhile.
+    while (!m_drains.waitIdle(2)) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 QCheckBox* CQuillonDlg::checkBox(int id) const {

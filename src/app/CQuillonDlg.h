@@ -18,6 +18,7 @@
 #include "LineControls.h"
 #include "LinkState.h"
 #include "MainLayout.h"
+#include "PortDrain.h"
 #include "RecvFile.h"
 #include "RecvWorker.h"
 #include "SendWorker.h"
@@ -87,9 +88,13 @@ public:
     // never stands in for one.
     void ShowStatus(const QString& sentence);
     // The status line after an open: the port, the settings in effect and
-    // the adapter; after a refusal: why, and who holds the port.
+    // the adapter; after a refusal of the port at `path`: why, and who holds
+    // it; after the device's return: the settings in effect; after a send
+    // refused while the device is gone.
     void ShowOpened(SerialDevice& device);
-    void ShowOpenRefused(int error);
+    void ShowOpenRefused(const std::string& path, int error);
+    void ShowBack(SerialDevice& device);
+    void ShowNotSent();
     // The adapter of the port just chosen in the list.
     void ShowChosenPort();
 
@@ -172,6 +177,9 @@ protected:
     // Timer 1: each tick of automatic resend requests one send.
     QTimer m_timerResend;
 
+    // The hot-plug watch, as tests observe it.
+    const HotPlugWatch& hotPlugWatch() const { return m_hotPlug; }
+
 private:
     // The workers' requests (WorkerWindow.h), run on the window thread by
     // WindowRequests; CQuillonDlg_workers.cpp.
@@ -192,6 +200,8 @@ private:
     // Opens the returned device `name` with the line settings in force;
     // refused, the watch offers it again.
     void OnDeviceBack(const std::string& name);
+    // The status line for a returned device that was refused.
+    void showBackRefused(const std::string& path, int error);
     // Selects `name` in the port list, adding it when it is not there.
     void listReturnedPort(const std::string& name);
 
@@ -207,6 +217,12 @@ private:
     bool writeLineSettings(SerialDevice& device);
     void closePort();
     void openPort();
+    // The one sequence by which an opened device becomes the port in use,
+    // for the user's open and for the device's return alike.
+    void takeUp(const std::shared_ptr<SerialDevice>& device, AdapterIdentity identity);
+    // The port is open as far as the user can tell, but its device went away
+    // and is awaited: nothing can be sent now, and nothing is kept for later.
+    bool deviceAwaited() const { return m_bPortOpen && !m_hComm.valid(); }
     // Loads the opened data source into the send area in text input; false
     // when it cannot be read.
     bool LoadSendFile(DataSourceFile& file);
@@ -227,6 +243,11 @@ private:
     WindowRequests m_requests{*this};
     // The open port's adapter, read at the open (window thread).
     AdapterIdentity m_adapter;
+    // Why the returned device was last refused (errno), so each new cause is
+    // said once while the watch offers it again every second; 0 when none.
+    int m_backRefusal = 0;
+    // Holds each closed port until what was written to it has left.
+    PortDrain m_drains;
     WindowHotPlug m_hotPlugEvents{*this};
     HotPlugWatch m_hotPlug{m_hComm, m_hotPlugEvents, m_roots.sysRoot, m_roots.devRoot};
     // The two worker threads. Last, so that they have ended before anything

@@ -31,6 +31,12 @@ void CQuillonDlg::OnDeviceGone() {
     // The line watch holds the device too: let it go, so the descriptor
     // closes and the returning adapter gets its old name.
     m_lineControls.portClosed();
+    // A send asked for before the device went and not yet taken is dropped:
+    // it must not go out when the device returns, maybe minutes later and
+    // into a bootloader. Sends asked for while it is gone are refused
+    // (OnBnClickedSend), and automatic resend skips its ticks (OnTimer).
+    m_bSendRequest = false;
+    m_backRefusal = 0;
     ShowStatus(statusGone(QString::fromStdString(m_adapter.port)));
 }
 
@@ -41,28 +47,37 @@ void CQuillonDlg::OnDeviceBack(const std::string& name) {
     const std::string path = devicePath(name, m_roots.devRoot);
     int error = 0;
     std::shared_ptr<SerialDevice> device = openSerialDevice(path, m_roots.lockRoot, error);
-    // Refused for now (udev has not yet given the node to its group, a modem
-    // manager is probing it): the watch offers it again. No box: the user
-    // asked for nothing.
-    if (!device) return;
     const LineSettings settings = lineSettings();
-    if (device->applySettings(settings) != 0) return;
+    if (device) {
+        error = device->applySettings(settings);
+        if (error != 0) device.reset();
+    }
+    if (!device) {
+        showBackRefused(path, error);
+        return;
+    }
+    m_backRefusal = 0;
     m_dcb = settings;
     m_strPortPath = path;
     m_bDbcsPending = false;
     // Identity again: the name may be new, and by-id links may have come.
-    AdapterIdentity identity = readAdapterIdentity(name, m_roots.sysRoot, m_roots.devRoot);
-    m_hComm.store(device);
-    m_hotPlug.watch(device, identity);
-    m_lineControls.portOpened(device);
-    m_adapter = std::move(identity);
+    takeUp(device, readAdapterIdentity(name, m_roots.sysRoot, m_roots.devRoot));
     listReturnedPort(name);
     // Purges what came during the open, as an open by the user does, and
     // wakes the workers to find the port.
     OnBnClickedStopReceive();
-    LineSettings inEffect = settings;
-    device->readSettings(inEffect);
-    ShowStatus(statusBack(QString::fromStdString(name), inEffect));
+    if (m_hComm.load() == device) ShowBack(*device);
+}
+
+void CQuillonDlg::showBackRefused(const std::string& path, int error) {
+    // Refused for now (udev has not yet given the node to its group, a modem
+    // manager is probing it, brltty has taken it): the watch offers it again
+    // every second. No box, the user asked for nothing; but the line says
+    // why the port is not back, once for each new cause, so that it does not
+    // say "waiting" for ever while something else holds the device.
+    if (error == m_backRefusal) return;
+    m_backRefusal = error;
+    ShowOpenRefused(path, error);
 }
 
 void CQuillonDlg::listReturnedPort(const std::string& name) {

@@ -64,9 +64,10 @@ void CQuillonDlg::closePort() {
     // The slot marks the device closing, which ends any call a worker is in
     // and keeps the descriptor alive until that worker lets go: no worker
     // meets a closed or reused descriptor, and nothing here waits for one.
-    // Closing also ends the wait for a device that went.
+    // Closing also ends the wait for a device that went. What was written
+    // and has not yet left still goes out (PortDrain.h).
     m_hotPlug.forget();
-    m_hComm.close();
+    m_drains.add(m_hComm.close(), m_dcb);
     m_lineControls.portClosed();
     m_bPortOpen = false;
     m_bRecvEnable = false;
@@ -91,7 +92,7 @@ void CQuillonDlg::openPort() {
     if (!device) {
         m_dwLastError = static_cast<std::uint32_t>(error);
         // Before the box, so the line already says why while the box is up.
-        ShowOpenRefused(error);
+        ShowOpenRefused(m_strPortPath, error);
         showError(this, QStringLiteral("串口打开错误:") + QString::number(m_dwLastError));
         return;
     }
@@ -107,17 +108,29 @@ void CQuillonDlg::openPort() {
         update();
         return;
     }
-    m_adapter = readAdapterIdentity(m_strPortPath.substr(m_strPortPath.rfind('/') + 1), m_roots.sysRoot,
-                                    m_roots.devRoot);
-    m_hotPlug.watch(device, m_adapter);
-    m_lineControls.portOpened(device);
-    m_hComm.store(std::move(device));
+    takeUp(device, readAdapterIdentity(m_strPortPath.substr(m_strPortPath.rfind('/') + 1), m_roots.sysRoot,
+                                       m_roots.devRoot));
     comboBox(IDC_CB_PORT)->setEnabled(false);
     m_btnSend->setEnabled(true);
     m_bPortOpen = true;
     OnBnClickedStopReceive();
-    if (const auto opened = m_hComm.load()) ShowOpened(*opened);
+    // Not when the device went away while it was being taken up: the
+    // status line says that instead.
+    if (m_hComm.load() == device) ShowOpened(*device);
     update();
+}
+
+void CQuillonDlg::takeUp(const std::shared_ptr<SerialDevice>& device, AdapterIdentity identity) {
+    m_adapter = std::move(identity);
+    // The slot first: the watch lets go of a device that hangs up only if
+    // the slot holds it (PortSlot::closeIf), so a device watched before it
+    // is stored would, hanging up in between, be stored dead and refuse
+    // every return.
+    m_hComm.store(device);
+    // The watch before the lines: raising or dropping DTR resets many
+    // boards, and one that re-enumerates hangs up right there.
+    m_hotPlug.watch(device, m_adapter);
+    m_lineControls.portOpened(device);
 }
 
 void CQuillonDlg::OnBnClickedStopReceive() {

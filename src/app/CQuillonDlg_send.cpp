@@ -31,6 +31,15 @@ void CQuillonDlg::OnBnClickedSend() {
         return;
     }
 
+    // The device went away and is awaited: a message sent now would have to
+    // wait for its return, and might then reach a device that has started
+    // anew. Refused at once, nothing kept. Automatic resend may still be
+    // started: it skips its ticks until the device is back.
+    if (!m_chkLoopSend->isChecked() && deviceAwaited()) {
+        ShowNotSent();
+        return;
+    }
+
     // Data source (check box 1058): before anything is requested, the file
     // is opened and, when it changed on disk since it was loaded, offered
     // for reloading into the send area.
@@ -70,6 +79,9 @@ void CQuillonDlg::OnEnChangeLoopTime() {
 }
 
 void CQuillonDlg::OnTimer() {
+    // While the device is gone the tick is skipped: nothing is sent or
+    // counted, and nothing waits for its return.
+    if (deviceAwaited()) return;
     // A flag, not a count: ticks that come while a message is being written
     // merge into one request, so a slow line builds no backlog.
     m_bSendRequest = true;

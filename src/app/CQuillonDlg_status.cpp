@@ -16,6 +16,14 @@ QString portName(const std::string& path) {
     return QString::fromStdString(path.substr(path.rfind('/') + 1));
 }
 
+// Read back rather than taken from the members: the rate the adapter really
+// makes when its divisor rounds.
+SettingsReadBack readBack(SerialDevice& device) {
+    SettingsReadBack inEffect;
+    inEffect.error = device.readSettings(inEffect.settings);
+    return inEffect;
+}
+
 }  // namespace
 
 void CQuillonDlg::ShowStatus(const QString& sentence)
@@ -28,11 +36,15 @@ void CQuillonDlg::ShowStatus(const QString& sentence)
 }
 
 void CQuillonDlg::ShowOpened(SerialDevice& device) {
-    // Read back rather than taken from the members: the rate the adapter
-    // really makes when its divisor rounds.
-    LineSettings inEffect = m_dcb;
-    device.readSettings(inEffect);
-    ShowStatus(statusOpened(portName(m_strPortPath), inEffect, QString::fromStdString(adapterName(m_adapter))));
+    ShowStatus(statusOpened(portName(m_strPortPath), readBack(device), QString::fromStdString(adapterName(m_adapter))));
+}
+
+void CQuillonDlg::ShowBack(SerialDevice& device) {
+    ShowStatus(statusBack(portName(m_strPortPath), readBack(device)));
+}
+
+void CQuillonDlg::ShowNotSent() {
+    ShowStatus(statusNotSent(portName(m_strPortPath)));
 }
 
 void CQuillonDlg::ShowChosenPort() {
@@ -40,10 +52,10 @@ void CQuillonDlg::ShowChosenPort() {
     if (!name.empty()) ShowStatus(statusChosen(readAdapterIdentity(name, m_roots.sysRoot, m_roots.devRoot)));
 }
 
-void CQuillonDlg::ShowOpenRefused(int error) {
-    const QString port = portName(m_strPortPath);
-    if (error == EBUSY) ShowStatus(statusBusy(port, portHolders(m_strPortPath, m_roots.lockRoot)));
-    else if (error == EACCES) ShowStatus(statusNoAccess(port, QString::fromStdString(deviceGroup(m_strPortPath))));
+void CQuillonDlg::ShowOpenRefused(const std::string& path, int error) {
+    const QString port = portName(path);
+    if (error == EBUSY) ShowStatus(statusBusy(port, portHolders(path, m_roots.lockRoot)));
+    else if (error == EACCES) ShowStatus(statusNoAccess(port, QString::fromStdString(deviceGroup(path))));
     else ShowStatus(statusRefused(port, error));
 }
 

@@ -58,8 +58,18 @@ QString lineSettingsText(const LineSettings& s) {
     return QStringLiteral("%1 %2%3%4").arg(s.baudRate).arg(s.byteSize).arg(parity).arg(stop);
 }
 
-QString statusOpened(const QString& port, const LineSettings& inEffect, const QString& adapter) {
-    QString text = QStringLiteral("%1 已打开：%2").arg(port, lineSettingsText(inEffect));
+namespace {
+
+// "：115384 8N1", or why the settings in effect are not known.
+QString inEffectText(const SettingsReadBack& inEffect) {
+    if (inEffect.error != 0) return QStringLiteral("，但读不回线路设置（错误 %1）").arg(inEffect.error);
+    return QStringLiteral("：") + lineSettingsText(inEffect.settings);
+}
+
+}  // namespace
+
+QString statusOpened(const QString& port, const SettingsReadBack& inEffect, const QString& adapter) {
+    QString text = QStringLiteral("%1 已打开").arg(port) + inEffectText(inEffect);
     if (!adapter.isEmpty()) text += QStringLiteral("，") + adapter;
     return text;
 }
@@ -81,6 +91,7 @@ QString statusRefused(const QString& port, int error) {
     case ENOENT: return QStringLiteral("%1 不存在：设备可能已拔出").arg(port);
     case ENOTTY: return QStringLiteral("%1 不是串口设备").arg(port);
     case EIO: return QStringLiteral("%1 没有响应：设备可能已断开").arg(port);
+    case EINVAL: return QStringLiteral("%1 不接受当前的线路设置").arg(port);
     default: return QStringLiteral("%1 打开失败，错误 %2").arg(port).arg(error);
     }
 }
@@ -89,8 +100,12 @@ QString statusGone(const QString& port) {
     return QStringLiteral("%1 已断开，等待设备重新接入…").arg(port);
 }
 
-QString statusBack(const QString& port, const LineSettings& inEffect) {
-    return QStringLiteral("设备已回来，%1 已重新打开：%2").arg(port, lineSettingsText(inEffect));
+QString statusBack(const QString& port, const SettingsReadBack& inEffect) {
+    return QStringLiteral("设备已回来，%1 已重新打开").arg(port) + inEffectText(inEffect);
+}
+
+QString statusNotSent(const QString& port) {
+    return QStringLiteral("%1 已断开，数据未发送").arg(port);
 }
 
 }  // namespace quillon

@@ -22,8 +22,17 @@ QString adapterTooltip(const AdapterIdentity& identity);
 // A port chosen in the list, with its adapter in one line.
 QString statusChosen(const AdapterIdentity& identity);
 
+// The line settings read back from the port after they were written: what
+// the driver made of them (a rate it rounds shows rounded). `error` is the
+// errno when they could not be read; the sentence then says so rather than
+// show what was asked for as if it were in effect.
+struct SettingsReadBack {
+    LineSettings settings;
+    int error = 0;
+};
+
 // Opened, with the settings in effect and the adapter's name when known.
-QString statusOpened(const QString& port, const LineSettings& inEffect, const QString& adapter);
+QString statusOpened(const QString& port, const SettingsReadBack& inEffect, const QString& adapter);
 // Refused with EBUSY: who holds it, and for programs known to grab serial
 // ports on their own, how to keep them off.
 QString statusBusy(const QString& port, const std::vector<PortHolder>& holders);
@@ -34,6 +43,9 @@ QString statusRefused(const QString& port, int error);
 // The device went away while open; it is awaited.
 QString statusGone(const QString& port);
 // The device came back and was opened again (`port` may be a new name).
-QString statusBack(const QString& port, const LineSettings& inEffect);
+QString statusBack(const QString& port, const SettingsReadBack& inEffect);
+// A one-shot send asked for while the device is gone: nothing was sent, and
+// nothing is kept for its return.
+QString statusNotSent(const QString& port);
 
 }  // namespace quillon

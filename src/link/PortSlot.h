@@ -22,14 +22,17 @@ public:
         std::lock_guard lock(m_mutex);
         m_device = std::move(device);
     }
-    // Empties the slot and marks the device it held closing.
-    void close() {
+    // Empties the slot and marks the device it held closing. Returns it, so
+    // that the closer can hold it while its output leaves (PortDrain.h);
+    // nullptr when the slot was empty.
+    std::shared_ptr<SerialDevice> close() {
         std::shared_ptr<SerialDevice> old;
         {
             std::lock_guard lock(m_mutex);
             old.swap(m_device);
         }
         if (old) old->markClosing();
+        return old;
     }
     // Empties the slot and marks `device` closing, if the slot still holds
     // it: a device found gone is let go without taking a newer opening

@@ -12,6 +12,11 @@ bool SerialDevice::waitReadableOrWake(WakeSignal& wake, int timeoutMs) {
     return waitReadable(0);
 }
 
+int SerialDevice::outputQueued(int& count) {
+    count = 0;
+    return 0;
+}
+
 int SerialDevice::setModemLines(unsigned, bool) {
     return ENOTTY;
 }

@@ -10,10 +10,15 @@
 // and makes a write or drain in progress return ECANCELED; after it, every
 // call that would touch the line is refused with ECANCELED, so nothing is read
 // or written once the port is closed as far as the user can tell. It also
-// lets the port go (the claims of openSerialDevice() are dropped and output
-// not yet sent is discarded), so the port can be opened again at once while
-// a worker still holds this device; nothing this device does afterwards
-// reaches the tty, which may by then belong to the next opening. Settings
+// lets the port go (the claims of openSerialDevice() are dropped), so the
+// port can be opened again at once while a worker still holds this device;
+// nothing this device does afterwards changes the tty, which may by then
+// belong to the next opening. Output already written is not thrown away by
+// the close: it leaves while the device is held (PortDrain.h waits for it),
+// and what is still unsent when the last user lets go is discarded then,
+// unless another descriptor has the tty open (it may be the next opening's
+// output, and this close is then not the tty's last, so it does not wait
+// for the driver's closing_wait). Settings
 // changes (applySettings, setParityAfterDrain) are serialised against each
 // other, so neither undoes half of the other.
 //
@@ -73,6 +78,10 @@ public:
     // the wait (ECANCELED).
     virtual int drain() = 0;
     virtual int purgeInput() = 0;
+    // Bytes written and not yet sent by the driver (TIOCOUTQ). Only looks,
+    // so it also answers after markClosing(); a device that went away
+    // refuses (EIO). The default serves devices without a descriptor: none.
+    virtual int outputQueued(int& count);
 
     // Waits until input is queued, the device hangs up, markClosing() is
     // called, or timeoutMs passes (-1: no limit). True when input or a

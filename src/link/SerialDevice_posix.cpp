@@ -51,14 +51,16 @@ int remainingMs(int timeoutMs, Clock::time_point deadline) {
 
 class PosixSerialDevice final : public SerialDevice {
 public:
-    PosixSerialDevice(int fd, int closingFd, bool pseudoTerminal, UucpLock lock, SerialInfoIo& serialInfo)
-        : m_fd(fd), m_closingFd(closingFd), m_pseudoTerminal(pseudoTerminal), m_lock(std::move(lock)),
-          m_serialInfo(serialInfo), m_lowLatencySet(setLowLatency(serialInfo, fd)) {}
+    PosixSerialDevice(std::string path, int fd, int closingFd, bool pseudoTerminal, UucpLock lock,
+                      SerialInfoIo& serialInfo)
+        : m_path(std::move(path)), m_fd(fd), m_closingFd(closingFd), m_pseudoTerminal(pseudoTerminal),
+          m_lock(std::move(lock)), m_serialInfo(serialInfo), m_lowLatencySet(setLowLatency(serialInfo, fd)) {}
 
     ~PosixSerialDevice() override {
         // A device dropped without being marked (a refused opening) lets the
         // port go the same way.
         markClosing();
+        discardUnsentIfLast();
         ::close(m_fd);
         ::close(m_closingFd);
     }
@@ -143,6 +145,12 @@ public:
         return 0;
     }
 
+    int outputQueued(int& count) override {
+        count = 0;
+        if (m_hungUp.load()) return EIO;
+        return noteHangUp(ioctlRetry(TIOCOUTQ, &count));
+    }
+
     int purgeInput() override {
         return touchTty([&] {
             while (::tcflush(m_fd, TCIFLUSH) != 0) {
@@ -192,11 +200,8 @@ public:
         // would refuse the next opening with EBUSY. Nothing of this opening
         // touches the tty any more, so these are the last changes it makes;
         // once the next opening has the tty, they would hit its session.
-        // A tty's close waits until pending output has drained (up to the
-        // driver's closing_wait, 30 s by default), and whichever thread lets
-        // go last would block in it. The port is closed as far as the user is
-        // concerned, so what has not left yet is discarded instead.
-        ::ioctl(m_fd, TCFLSH, TCOFLUSH);
+        // Output already written is not among them: it still leaves while
+        // the device is held (see discardUnsentIfLast()).
         // A break still running when the port closes would otherwise hold the
         // line at space for good: its end is refused from here on.
         if (m_breakOn.load()) writeBreak(m_fd, false);
@@ -240,6 +245,20 @@ public:
     }
 
 private:
+    // A tty's last close waits until pending output has drained (up to the
+    // driver's closing_wait, 30 s by default), and whichever thread lets go
+    // last would block in it. By now the bytes have had their time (the
+    // closer waits for them, PortDrain.h), so what is still unsent is
+    // discarded. Not when another descriptor has the tty open: the unsent
+    // bytes may be the next opening's (this program's or another's), and
+    // this close, not the tty's last, does not wait anyway.
+    void discardUnsentIfLast() {
+        int pending = 0;
+        if (m_hungUp.load() || ioctlRetry(TIOCOUTQ, &pending) != 0 || pending <= 0) return;
+        if (deviceOpenElsewhere(m_path, m_fd)) return;
+        ::ioctl(m_fd, TCFLSH, TCOFLUSH);
+    }
+
     // Runs a call that changes the tty (its queues or settings) while this
     // opening still owns it: ECANCELED once markClosing() has begun.
     template <class Call>
@@ -296,6 +315,7 @@ private:
         }
     }
 
+    const std::string m_path;
     const int m_fd;
     const int m_closingFd;
     const bool m_pseudoTerminal;
@@ -385,7 +405,8 @@ std::shared_ptr<SerialDevice> openSerialDevice(const std::string& path, const st
         return nullptr;
     }
     error = 0;
-    return std::make_shared<PosixSerialDevice>(fd, closingFd, isPseudoTerminal(fd), std::move(lock), serialInfo);
+    return std::make_shared<PosixSerialDevice>(path, fd, closingFd, isPseudoTerminal(fd), std::move(lock),
+                                               serialInfo);
 }
 
 }  // namespace quillon

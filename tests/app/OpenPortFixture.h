@@ -26,6 +26,7 @@ namespace quillon::test {
 class ObservedDlg : public CQuillonDlg {
 public:
     using CQuillonDlg::CQuillonDlg;
+    using CQuillonDlg::hotPlugWatch;
     using CQuillonDlg::m_timerResend;
     using CQuillonDlg::OnTimer;
 };

@@ -6,6 +6,8 @@
 
 #include <QTest>
 
+#include <cerrno>
+
 namespace quillon::test {
 namespace {
 
@@ -67,8 +69,18 @@ TEST_P(StatusSentences, SayWhatTheUserNeeds) {
 INSTANTIATE_TEST_SUITE_P(
     Table, StatusSentences,
     ::testing::Values(
-        SentenceCase{"rounded rate as read back", statusOpened("ttyUSB0", {115384, 8, kParityNone, kStopOne}, "FT232R USB UART"),
+        SentenceCase{"rounded rate as read back",
+                     statusOpened("ttyUSB0", {{115384, 8, kParityNone, kStopOne}}, "FT232R USB UART"),
                      "ttyUSB0 已打开：115384 8N1，FT232R USB UART"},
+        // Not what was asked for shown as if it were in effect.
+        SentenceCase{"settings that cannot be read back",
+                     statusOpened("ttyUSB0", {{115200, 8, kParityNone, kStopOne}, EIO}, "FT232R USB UART"),
+                     "ttyUSB0 已打开，但读不回线路设置（错误 5），FT232R USB UART"},
+        SentenceCase{"a return whose settings cannot be read back",
+                     statusBack("ttyUSB0", {{115200, 8, kParityNone, kStopOne}, EIO}),
+                     "设备已回来，ttyUSB0 已重新打开，但读不回线路设置（错误 5）"},
+        SentenceCase{"a returned adapter that cannot carry the settings", statusRefused("ttyUSB0", EINVAL),
+                     "ttyUSB0 不接受当前的线路设置"},
         SentenceCase{"mark parity, 1.5 stop bits", lineSettingsText({9600, 5, kParityMark, kStopOneAndHalf}), "9600 5M1.5"},
         SentenceCase{"space parity, two stop bits", lineSettingsText({9600, 7, kParitySpace, kStopTwo}), "9600 7S2"},
         SentenceCase{"ModemManager gets its udev remedy", statusBusy("ttyACM0", {{812, "ModemManager"}}),

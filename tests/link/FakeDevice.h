@@ -62,6 +62,9 @@ struct FakeDeviceState {
     int waitEntries = 0;               // calls of waitReadableOrWake
     int idleWaits = 0;                 // of those, the ones made with nothing queued
     int writeCalls = 0;
+    int unsent = 0;                    // outputQueued() reports this
+    int unsentError = 0;               // outputQueued() refuses with this
+    int outputQueuedCalls = 0;
 };
 
 class FakeDevice final : public SerialDevice {
@@ -96,6 +99,13 @@ public:
     // Writes take `bytes` more bytes, then wait for release() or markClosing().
     void holdWritesAfter(std::size_t bytes) {
         change([&](FakeDeviceState& s) { s.writeAllowance = bytes; });
+    }
+    // The driver's output queue: bytes written and not yet on the wire.
+    void setUnsent(int bytes, int error = 0) {
+        change([&](FakeDeviceState& s) {
+            s.unsent = bytes;
+            s.unsentError = error;
+        });
     }
     void release() {
         change([](FakeDeviceState& s) { s.writeAllowance = static_cast<std::size_t>(-1); });
@@ -188,6 +198,15 @@ public:
     int drain() override {
         change([](FakeDeviceState& s) { s.ops.push_back("drain"); });
         return 0;
+    }
+    int outputQueued(int& count) override {
+        int error = 0;
+        change([&](FakeDeviceState& s) {
+            ++s.outputQueuedCalls;
+            error = s.unsentError;
+            count = error ? 0 : s.unsent;
+        });
+        return error;
     }
     int purgeInput() override {
         change([](FakeDeviceState& s) {

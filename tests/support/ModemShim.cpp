@@ -37,6 +37,7 @@ struct State {
     bool breakOn = false;
     std::vector<Call> calls;
     std::vector<int> waitFds;  // an eventfd per wait in progress
+    std::function<void()> onOutputChange;
 };
 
 // Preloaded into a program, the shim takes its driver and input lines from
@@ -116,6 +117,12 @@ void setDriver(Driver driver) {
     s.lines = 0;
     s.breakOn = false;
     s.calls.clear();
+    s.onOutputChange = nullptr;
+}
+
+void onOutputChange(std::function<void()> hook) {
+    std::lock_guard lock(state().mutex);
+    state().onOutputChange = std::move(hook);
 }
 
 void setInputLines(int tiocmBits) {
@@ -210,6 +217,15 @@ extern "C" int ioctl(int fd, unsigned long request, ...) __THROW {
     void* arg = va_arg(args, void*);
     va_end(args);
     int result = 0;
-    if (quillon::test::shim::serve(fd, request, arg, result)) return result;
-    return quillon::test::shim::realIoctl()(fd, request, arg);
+    namespace shim = quillon::test::shim;
+    if (!shim::serve(fd, request, arg, result)) return shim::realIoctl()(fd, request, arg);
+    if (result == 0 && (request == TIOCMBIS || request == TIOCMBIC || request == TIOCMSET)) {
+        std::function<void()> hook;
+        {
+            std::lock_guard lock(shim::state().mutex);
+            hook = shim::state().onOutputChange;
+        }
+        if (hook) hook();
+    }
+    return result;
 }

@@ -14,6 +14,7 @@
 // TIOCMIWAIT blocks in poll(), so a signal ends it with EINTR as it ends the
 // driver's wait. Every function may be called from any thread.
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,5 +44,10 @@ int waiters();
 std::vector<Call> calls();
 // The calls' names, in order, without the reads and waits.
 std::vector<std::string> changes();
+// Runs `hook` after each change of the output lines the shim serves, on the
+// thread that made the change, outside the shim's lock: a device that reacts
+// to DTR (a board that resets and re-enumerates when DTR moves). An empty
+// function removes it; setDriver() does too.
+void onOutputChange(std::function<void()> hook);
 
 }  // namespace quillon::test::shim
