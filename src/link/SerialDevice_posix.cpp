@@ -239,6 +239,12 @@ public:
         return noteHangUp(e);
     }
 
+    int readModemLineCounts(ModemLineCounts& counts) override {
+        counts = {};
+        if (closing()) return ECANCELED;
+        return noteHangUp(fetchModemLineCounts(m_fd, counts));
+    }
+
 private:
     // Runs a call that changes the tty (its queues or settings) while this
     // opening still owns it: ECANCELED once markClosing() has begun.
