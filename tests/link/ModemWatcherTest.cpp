@@ -16,11 +16,23 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <sys/ioctl.h>
 #include <thread>
 #include <vector>
 
 namespace quillon {
+
+// Failures name the lines, not the bytes.
+void PrintTo(const ModemLineReport& r, std::ostream* out) {
+    *out << "{";
+    if (!r.state.known) *out << "not known, errno " << r.state.error;
+    else *out << "lines 0x" << std::hex << r.state.lines << std::dec;
+    if (r.rang) *out << ", rang";
+    if (r.polled) *out << ", polled";
+    *out << "}";
+}
+
 namespace {
 
 namespace shim = test::shim;
@@ -113,18 +125,18 @@ protected:
 TEST_F(ModemWatcherTest, ReportsTheLinesAtStartAndAfterEachChange) {
     for (shim::Driver driver : {shim::Driver::Full, shim::Driver::NoCounters}) {
         SCOPED_TRACE(driver == shim::Driver::Full ? "change counts" : "no change counts");
-        Recorder recorder;
+        Recorder seen;
         open(driver, TIOCM_CTS);
-        watcher->start(device, recorder.sink());
-        ASSERT_TRUE(recorder.waitCount(1));
+        watcher->start(device, seen.sink());
+        ASSERT_TRUE(seen.waitCount(1));
         ASSERT_TRUE(waitForWaiters(1));
         shim::setInputLines(TIOCM_DSR | TIOCM_CAR);
-        ASSERT_TRUE(recorder.waitCount(2));
+        ASSERT_TRUE(seen.waitCount(2));
         ASSERT_TRUE(waitForWaiters(1));
         shim::setInputLines(TIOCM_DSR | TIOCM_CAR | TIOCM_RNG);
-        ASSERT_TRUE(recorder.waitCount(3));
+        ASSERT_TRUE(seen.waitCount(3));
         ASSERT_TRUE(stop());
-        EXPECT_EQ(recorder.reports(), (Reports{lines(kLineCts), lines(kLineDsr | kLineDcd),
+        EXPECT_EQ(seen.reports(), (Reports{lines(kLineCts), lines(kLineDsr | kLineDcd),
                                                 lines(kLineDsr | kLineDcd | kLineRi)}));
     }
 }
@@ -135,17 +147,17 @@ TEST_F(ModemWatcherTest, ReportsTheLinesAtStartAndAfterEachChange) {
 TEST_F(ModemWatcherTest, AChangeRightAfterAReadIsReportedWithoutWaitingForTheNext) {
     for (shim::Driver driver : {shim::Driver::Full, shim::Driver::NoCounters}) {
         SCOPED_TRACE(driver == shim::Driver::Full ? "change counts" : "no change counts");
-        Recorder recorder;
+        Recorder seen;
         open(driver, TIOCM_CTS);
         shim::changeAfterNextRead(TIOCM_DSR);
-        watcher->start(device, recorder.sink());
-        ASSERT_TRUE(recorder.waitCount(2)) << "the change after the first read";
+        watcher->start(device, seen.sink());
+        ASSERT_TRUE(seen.waitCount(2)) << "the change after the first read";
         ASSERT_TRUE(waitForWaiters(1));
         shim::changeAfterNextRead(TIOCM_CAR);
         shim::setInputLines(TIOCM_CTS | TIOCM_DSR);
-        ASSERT_TRUE(recorder.waitCount(4)) << "the change after a later read";
+        ASSERT_TRUE(seen.waitCount(4)) << "the change after a later read";
         ASSERT_TRUE(stop());
-        EXPECT_EQ(recorder.reports(),
+        EXPECT_EQ(seen.reports(),
                   (Reports{lines(kLineCts), lines(kLineDsr), lines(kLineCts | kLineDsr), lines(kLineDcd)}));
     }
 }
@@ -165,21 +177,23 @@ TEST_F(ModemWatcherTest, ARingIsReportedAlsoWhereOnlyItsTrailingEdgeIsCounted) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Recorder recorder;
+        Recorder seen;
         open(c.driver);
-        watcher->start(device, recorder.sink());
-        ASSERT_TRUE(recorder.waitCount(1));
+        watcher->start(device, seen.sink());
+        ASSERT_TRUE(seen.waitCount(1));
         ASSERT_TRUE(waitForWaiters(1));
         shim::setInputLines(TIOCM_RNG);
         // Where the leading edge wakes the wait, the watch reads RI on before
         // it ends; where not, the wait goes on.
-        if (c.driver == shim::Driver::Full) ASSERT_TRUE(recorder.waitCount(2));
+        if (c.driver == shim::Driver::Full) {
+            ASSERT_TRUE(seen.waitCount(2));
+        }
         ASSERT_TRUE(waitForWaiters(1));
         shim::setInputLines(0);
-        ASSERT_TRUE(recorder.waitCount(c.expected.size()));
+        ASSERT_TRUE(seen.waitCount(c.expected.size()));
         ASSERT_TRUE(waitForWaiters(1));
         ASSERT_TRUE(stop());
-        EXPECT_EQ(recorder.reports(), c.expected);
+        EXPECT_EQ(seen.reports(), c.expected);
     }
 }
 
@@ -237,15 +251,15 @@ TEST_F(ModemWatcherTest, AWakeSignalHandlerNotOursMakesTheWatchReadOnAPace) {
         theirs.sa_flags = c.flags;
         sigemptyset(&theirs.sa_mask);
         ASSERT_EQ(::sigaction(SIGRTMIN + 4, &theirs, nullptr), 0);
-        Recorder recorder;
-        watcher->start(device, recorder.sink());
-        ASSERT_TRUE(recorder.waitCount(1));
+        Recorder seen;
+        watcher->start(device, seen.sink());
+        ASSERT_TRUE(seen.waitCount(1));
         shim::setInputLines(TIOCM_DSR);
-        ASSERT_TRUE(recorder.waitCount(2));
+        ASSERT_TRUE(seen.waitCount(2));
         const bool stopped = stop();
         ::sigaction(SIGRTMIN + 4, &ours, nullptr);
         ASSERT_TRUE(stopped);
-        EXPECT_EQ(recorder.reports(), (Reports{lines(kLineCts, true), lines(kLineDsr, true)}));
+        EXPECT_EQ(seen.reports(), (Reports{lines(kLineCts, true), lines(kLineDsr, true)}));
         EXPECT_EQ(shim::waiters(), 0) << "the watch never waited in the driver";
     }
 }
