@@ -8,8 +8,9 @@
 // and once after each change of the state, of the way the lines are followed,
 // or for a ring not seen in the lines. A port whose lines cannot be read (a
 // pseudo-terminal has none: driverLacksModemLines) is reported once as not
-// known, with the refusal, and the thread ends; so does a read refused later
-// (closing, hung up).
+// known, with the refusal, and the thread ends; so does a read refused later.
+// A wait refused by a device closing or hung up ends the thread without a
+// report: its owner learns of that its own way.
 //
 // The driver's wait only counts changes from its own start, so a change that
 // comes between a read and the wait that follows it would be seen only with
