@@ -76,6 +76,7 @@ bool CQuillonDlg::OnInitDialog() {
     DoDataExchange();
     ConnectMessageMap();
     m_lineControls.attach();
+    connect(&m_lineControls, &LineControls::tell, this, &CQuillonDlg::ShowStatus);
 
     InitSystemMenu();
 
@@ -223,6 +224,9 @@ void CQuillonDlg::StopWorkers() {
     // dropped from now on.
     m_hotPlugEvents.refuse();
     m_hotPlug.stop();
+    // The line watch may wait inside the driver, where closing the port does
+    // not reach it.
+    m_lineControls.stop();
     m_hRecvThread.requestStop();
     m_hSendThread.requestStop();
     m_wake.notify();

@@ -4,10 +4,12 @@
 #include "LineIndicator.h"
 #include "Resource.h"
 #include "SerialDevice.h"
+#include "StatusTexts.h"
 
 #include <QCheckBox>
 #include <QEvent>
 #include <QPushButton>
+#include <cerrno>
 
 namespace quillon {
 
@@ -31,6 +33,9 @@ LineControls::LineControls(QWidget& window) : m_window(window), m_calls(window) 
     m_breakTimer.setTimerType(Qt::PreciseTimer);
     m_breakTimer.setInterval(kBreakMs);
     connect(&m_breakTimer, &QTimer::timeout, this, &LineControls::endBreak);
+    m_ringTimer.setSingleShot(true);
+    m_ringTimer.setInterval(kRingMs);
+    connect(&m_ringTimer, &QTimer::timeout, this, &LineControls::paintLamps);
 }
 
 void LineControls::attach() {
@@ -67,43 +72,66 @@ void LineControls::portOpened(const std::shared_ptr<SerialDevice>& device) {
     device->setModemLines(raise, true);
     device->setModemLines(drop, false);
     m_btnBreak->setEnabled(true);
-    m_watcher.start(device, [this, opening](const ModemLineState& state) {
-        m_calls.post([this, opening, state] { showLines(opening, state); });
+    m_watcher.start(device, [this, opening](const ModemLineReport& report) {
+        m_calls.post([this, opening, report] { showLines(opening, report); });
     });
 }
 
 void LineControls::portClosed() {
-    m_watcher.stop();
-    m_breakTimer.stop();
-    m_breakDevice.reset();
-    m_device.reset();
-    ++m_opening;
+    stop();
     m_btnBreak->setEnabled(false);
     showLines(m_opening, {});
 }
 
+void LineControls::stop() {
+    m_watcher.stop();
+    m_breakTimer.stop();
+    m_ringTimer.stop();
+    m_breakDevice.reset();
+    m_device.reset();
+    // Reports of the opening that ends are not shown.
+    ++m_opening;
+}
+
 void LineControls::OnBnClickedLine(unsigned line, bool on) {
-    if (const auto device = m_device.lock()) device->setModemLines(line, on);
+    const auto device = m_device.lock();
+    if (!device) return;
+    const int e = device->setModemLines(line, on);
+    if (e == 0 || driverLacksModemLines(e)) return;
+    QCheckBox* box = line == kLineDtr ? m_chkDtr : m_chkRts;
+    box->setChecked(!on);
+    emit tell(statusLineRefused(line, on, e));
 }
 
 void LineControls::OnBnClickedBreak() {
     if (m_breakTimer.isActive()) return;
     const auto device = m_device.lock();
-    if (!device || device->setBreak(true) != 0) return;
+    if (!device) return;
+    if (const int e = device->setBreak(true)) {
+        emit tell(statusBreakRefused(true, e));
+        return;
+    }
     m_breakDevice = device;
     m_breakTimer.start();
 }
 
 void LineControls::endBreak() {
-    // Refused (ECANCELED) by a device closed since: its close ended the break.
-    if (const auto device = m_breakDevice.lock()) device->setBreak(false);
+    const auto device = m_breakDevice.lock();
     m_breakDevice.reset();
+    if (!device) return;
+    // Refused with ECANCELED by a device closed since: its close ended the
+    // break.
+    const int e = device->setBreak(false);
+    if (e != 0 && e != ECANCELED) emit tell(statusBreakRefused(false, e));
 }
 
 void LineControls::OnLinesClicked() {
     // Also while the watcher follows the lines: a read costs one call, and
     // shows no older state than the watcher's next report.
-    if (const auto device = m_device.lock()) showLines(m_opening, readModemLineState(*device));
+    if (const auto device = m_device.lock()) {
+        m_shown = readModemLineState(*device);
+        paintLamps();
+    }
 }
 
 bool LineControls::eventFilter(QObject* watched, QEvent* event) {
@@ -111,12 +139,22 @@ bool LineControls::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-void LineControls::showLines(unsigned opening, const ModemLineState& state) {
+void LineControls::showLines(unsigned opening, const ModemLineReport& report) {
     if (opening != m_opening) return;
-    m_shown = state;
+    m_shown = report.state;
+    m_polled = report.polled;
+    if (report.rang) m_ringTimer.start();
+    paintLamps();
+}
+
+void LineControls::paintLamps() {
+    const bool known = m_shown.known;
+    const unsigned lit = m_shown.lines | (m_ringTimer.isActive() ? kLineRi : 0u);
+    const QString tip = lampsTooltip(m_shown, m_polled);
     for (std::size_t i = 0; i < std::size(kLamps); ++i) {
-        m_lamps[i]->setEnabled(state.known);
-        m_lamps[i]->setLit(state.known && (state.lines & kLamps[i].line) != 0);
+        m_lamps[i]->setEnabled(known);
+        m_lamps[i]->setLit(known && (lit & kLamps[i].line) != 0);
+        m_lamps[i]->setToolTip(tip);
     }
 }
 

@@ -108,4 +108,23 @@ QString statusNotSent(const QString& port) {
     return QStringLiteral("%1 已断开，数据未发送").arg(port);
 }
 
+QString statusLineRefused(unsigned line, bool on, int error) {
+    const QString name = line == kLineDtr ? QStringLiteral("DTR") : QStringLiteral("RTS");
+    return (on ? QStringLiteral("%1 置为有效失败，错误 %2，勾选已恢复") : QStringLiteral("%1 置为无效失败，错误 %2，勾选已恢复"))
+        .arg(name)
+        .arg(error);
+}
+
+QString statusBreakRefused(bool start, int error) {
+    if (start) return QStringLiteral("发送中断失败，错误 %1").arg(error);
+    return QStringLiteral("结束中断失败，错误 %1：线路可能仍处于中断状态").arg(error);
+}
+
+QString lampsTooltip(const ModemLineState& shown, bool polled) {
+    if (shown.known) return polled ? QStringLiteral("线路状态每秒读取一次") : QString();
+    if (shown.error == 0) return {};
+    if (driverLacksModemLines(shown.error)) return QStringLiteral("此端口的驱动没有调制解调器线路（伪终端即如此）");
+    return QStringLiteral("读取线路状态失败，错误 %1").arg(shown.error);
+}
+
 }  // namespace quillon

@@ -4,6 +4,7 @@
 // boxes keep their own texts and codes.
 #include "AdapterIdentity.h"
 #include "LineSettings.h"
+#include "ModemLines.h"
 #include "PortHolders.h"
 
 #include <QString>
@@ -47,5 +48,17 @@ QString statusBack(const QString& port, const SettingsReadBack& inEffect);
 // A one-shot send asked for while the device is gone: nothing was sent, and
 // nothing is kept for its return.
 QString statusNotSent(const QString& port);
+
+// The line-control group's texts. They concern the port open now, which the
+// sentence before has named.
+// A change of DTR or RTS (`line`) refused for a reason other than a driver
+// without modem lines; its box has been put back.
+QString statusLineRefused(unsigned line, bool on, int error);
+// A break refused at its start, or at its end (the line may stay in break).
+QString statusBreakRefused(bool start, int error);
+// The lamps' tooltip on an open port: why they are greyed when the lines
+// cannot be read, that they are read once a second when `polled`; empty
+// while they follow the driver's reports, and before the first read.
+QString lampsTooltip(const ModemLineState& shown, bool polled);
 
 }  // namespace quillon

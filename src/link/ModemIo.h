@@ -16,5 +16,8 @@ int writeBreak(int fd, bool on);
 // TIOCMIWAIT for the input lines among `lines`: blocks until one changes.
 // EINTR is returned, not retried, since a signal is how the wait is ended.
 int awaitModemLineChange(int fd, unsigned lines);
+// TIOCGICOUNT: the driver's counts of input-line changes. A driver that keeps
+// none (a pseudo-terminal, some USB drivers) refuses with EINVAL.
+int fetchModemLineCounts(int fd, ModemLineCounts& counts);
 
 }  // namespace quillon

@@ -1,6 +1,7 @@
 #include "ModemIo.h"
 
 #include <cerrno>
+#include <linux/serial.h>
 #include <sys/ioctl.h>
 
 namespace quillon {
@@ -62,6 +63,18 @@ int awaitModemLineChange(int fd, unsigned lines) {
     // The mask goes by value, not through a pointer.
     const unsigned long mask = static_cast<unsigned long>(toTiocm(lines & kInputLines));
     return ::ioctl(fd, TIOCMIWAIT, mask) == 0 ? 0 : errno;
+}
+
+int fetchModemLineCounts(int fd, ModemLineCounts& counts) {
+    serial_icounter_struct icount{};
+    counts = {};
+    if (int e = ioctlRetry(fd, TIOCGICOUNT, &icount)) return e;
+    // The kernel keeps them as int and lets them wrap.
+    counts.cts = static_cast<std::uint32_t>(icount.cts);
+    counts.dsr = static_cast<std::uint32_t>(icount.dsr);
+    counts.dcd = static_cast<std::uint32_t>(icount.dcd);
+    counts.rng = static_cast<std::uint32_t>(icount.rng);
+    return 0;
 }
 
 }  // namespace quillon

@@ -34,6 +34,11 @@ int SerialDevice::waitModemLineChange(unsigned) {
     return ENOTTY;
 }
 
+int SerialDevice::readModemLineCounts(ModemLineCounts& counts) {
+    counts = {};
+    return ENOTTY;
+}
+
 bool SerialDevice::waitHangUp(WakeSignal& wake) {
     wake.wait(-1);
     return false;

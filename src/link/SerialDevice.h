@@ -103,7 +103,7 @@ public:
 
     // Modem lines (ModemLines.h). A driver without them refuses with ENOTTY
     // or EINVAL (driverLacksModemLines). The defaults serve devices without a
-    // descriptor (test doubles) and refuse all four with ENOTTY, as a
+    // descriptor (test doubles) and refuse all five with ENOTTY, as a
     // pseudo-terminal does.
     //
     // Raises (`on`) or drops the output lines among `lines` (DTR, RTS).
@@ -116,6 +116,9 @@ public:
     // a change or a signal ends the wait (see ModemWatcher.h): EINTR then.
     // ECANCELED at once after markClosing(). Only one thread may wait.
     virtual int waitModemLineChange(unsigned lines);
+    // The driver's counts of input-line changes (ModemLineCounts). A driver
+    // that keeps none refuses with EINVAL; the default refuses with ENOTTY.
+    virtual int readModemLineCounts(ModemLineCounts& counts);
 };
 
 // Opens "/dev/..." exclusively in raw mode. nullptr and `error` set on refusal

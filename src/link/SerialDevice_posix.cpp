@@ -244,6 +244,12 @@ public:
         return noteHangUp(e);
     }
 
+    int readModemLineCounts(ModemLineCounts& counts) override {
+        counts = {};
+        if (closing()) return ECANCELED;
+        return noteHangUp(fetchModemLineCounts(m_fd, counts));
+    }
+
 private:
     // A tty's last close waits until pending output has drained (up to the
     // driver's closing_wait, 30 s by default), and whichever thread lets go

@@ -8,6 +8,7 @@
 
 #include <QGroupBox>
 #include <QTest>
+#include <cerrno>
 #include <chrono>
 #include <sys/ioctl.h>
 
@@ -147,34 +148,104 @@ TEST_F(LineControlTest, TheLampsFollowTheLinesAndGreyAtTheClose) {
     EXPECT_EQ(shim::waiters(), 0) << "the watch ended with the port";
 }
 
-TEST_F(LineControlTest, WithoutModemLinesTheLampsStayGreyAndNothingIsReported) {
+TEST_F(LineControlTest, WithoutModemLinesTheLampsStayGreyAndSayWhyAndNothingIsReported) {
     QTest::mouseClick(check(1071), Qt::LeftButton);
     openPort(shim::Driver::None);
+    const QString opened = edit(1067)->text();
     QTest::mouseClick(check(1070), Qt::LeftButton);
     QTest::mouseClick(item(1073), Qt::LeftButton);
     QCoreApplication::processEvents();
     EXPECT_EQ(lamps(), QStringLiteral("grey"));
+    ASSERT_TRUE(waitFor([&] { return !lamp(1073)->toolTip().isEmpty(); }));
+    for (int id : {1073, 1074, 1075, 1076})
+        EXPECT_TRUE(lamp(id)->toolTip().contains(str("没有调制解调器线路"))) << id << ": " << lamp(id)->toolTip().toStdString();
     EXPECT_FALSE(check(1070)->isChecked());
     EXPECT_FALSE(check(1071)->isChecked());
     EXPECT_TRUE(button(1072)->isEnabled()) << "a pseudo-terminal takes a break";
     EXPECT_TRUE(prompter.messages.empty());
+    EXPECT_EQ(edit(1067)->text(), opened) << "a box without its line is not worth a sentence";
+    closePort();
+    EXPECT_TRUE(lamp(1073)->toolTip().isEmpty()) << "a closed port's lamps need no reason";
 }
 
-TEST_F(LineControlTest, ADriverThatCannotWaitIsReadAtOpenAndOnAClickOfTheGroup) {
+TEST_F(LineControlTest, ADriverThatCannotWaitIsReadEverySecondAndOnAClickOfTheGroup) {
     openPort(shim::Driver::NoWait, TIOCM_DSR);
     ASSERT_TRUE(lampsShow("DSR"));
     shim::setInputLines(TIOCM_CTS);
-    QTest::qWait(50);
-    EXPECT_EQ(lamps(), QStringLiteral("DSR")) << "nothing polls";
-    // A free spot of the group, as the window finds it under the mouse.
+    EXPECT_TRUE(lampsShow("CTS")) << "read again within a second";
+    EXPECT_TRUE(lamp(1073)->toolTip().contains(str("每秒"))) << lamp(1073)->toolTip().toStdString();
+    // A click reads at once, without waiting for the next second: a free
+    // spot of the group, as the window finds it under the mouse, and a lamp.
+    shim::setInputLines(TIOCM_DSR);
     QWidget* group = item(1069);
     const QPoint spot = item(1072)->geometry().topLeft() + QPoint(-3, 3);
     ASSERT_EQ(dlg->childAt(spot), group);
     QTest::mouseClick(group, Qt::LeftButton, Qt::NoModifier, group->mapFrom(dlg.get(), spot));
-    EXPECT_TRUE(lampsShow("CTS"));
+    EXPECT_EQ(lamps(), QStringLiteral("DSR"));
     shim::setInputLines(TIOCM_RNG);
     QTest::mouseClick(item(1076), Qt::LeftButton);
+    EXPECT_EQ(lamps(), QStringLiteral("RI"));
+}
+
+// An 8250 counts, and reports, only RI's trailing edge; the read after it
+// shows RI off again.
+TEST_F(LineControlTest, ARingThatOnlyItsCountShowsLightsRiForAMoment) {
+    openPort(shim::Driver::Uart8250);
+    ASSERT_TRUE(lampsShow("-"));
+    ASSERT_TRUE(waitFor([] { return shim::waiters() == 1; }));
+    shim::setInputLines(TIOCM_RNG);
+    shim::setInputLines(0);
     EXPECT_TRUE(lampsShow("RI"));
+    EXPECT_TRUE(lampsShow("-")) << "and goes out again";
+}
+
+TEST_F(LineControlTest, ARefusedLineChangePutsItsBoxBackAndSaysWhy) {
+    struct Case {
+        const char* name;
+        int box;
+        const char* line;
+    };
+    const Case cases[] = {{"DTR", 1070, "DTR"}, {"RTS", 1071, "RTS"}};
+    openPort(shim::Driver::Full);
+    // A USB adapter's failed control transfer.
+    shim::refuseChanges(EPROTO);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(check(c.box)->isChecked());
+        QTest::mouseClick(check(c.box), Qt::LeftButton);
+        EXPECT_TRUE(check(c.box)->isChecked()) << "the box shows the line, which stayed";
+        const QString status = edit(1067)->text();
+        EXPECT_TRUE(status.startsWith(str(c.line)) && status.contains(QString::number(EPROTO)))
+            << status.toStdString();
+    }
+    EXPECT_EQ(shim::changes(), (Changes{"dtr on", "rts on"}));
+}
+
+TEST_F(LineControlTest, ARefusedBreakIsSaid) {
+    openPort(shim::Driver::Full);
+    shim::refuseChanges(EPROTO);
+    QTest::mouseClick(button(1072), Qt::LeftButton);
+    EXPECT_FALSE(shim::inBreak());
+    EXPECT_TRUE(edit(1067)->text().contains(str("发送中断失败"))) << edit(1067)->text().toStdString();
+
+    // Taken at its start, refused at its end: the line may stay in break.
+    shim::refuseChanges(0);
+    dlg->ShowStatus(QString());
+    QTest::mouseClick(button(1072), Qt::LeftButton);
+    ASSERT_TRUE(shim::inBreak());
+    shim::refuseChanges(EPROTO);
+    EXPECT_TRUE(waitFor([&] { return edit(1067)->text().contains(str("结束中断失败")); }))
+        << edit(1067)->text().toStdString();
+}
+
+// Closing the window ends the watch, which closing the port alone does not
+// reach while it waits inside the driver.
+TEST_F(LineControlTest, ClosingTheWindowEndsTheLineWatch) {
+    openPort(shim::Driver::Full, TIOCM_CTS);
+    ASSERT_TRUE(lampsShow("CTS"));
+    ASSERT_TRUE(waitFor([] { return shim::waiters() == 1; }));
+    dlg->DestroyWindow();
+    EXPECT_EQ(shim::waiters(), 0);
 }
 
 }  // namespace

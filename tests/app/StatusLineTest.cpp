@@ -5,6 +5,7 @@
 #include "StatusTexts.h"
 
 #include <QTest>
+#include <cerrno>
 
 #include <cerrno>
 
@@ -90,7 +91,10 @@ INSTANTIATE_TEST_SUITE_P(
                      "minicom（进程 7）、picocom（进程 9）"},
         SentenceCase{"no holder in sight", statusBusy("ttyS0", {}), "其他程序"},
         SentenceCase{"the group and the command to join it", statusNoAccess("ttyUSB0", "dialout"),
-                     "sudo usermod -aG dialout $USER"}),
+                     "sudo usermod -aG dialout $USER"},
+        SentenceCase{"a refused drop of RTS names the line and the code", statusLineRefused(kLineRts, false, EPROTO),
+                     "RTS 置为无效失败，错误 71"},
+        SentenceCase{"greyed lamps name the refused read", lampsTooltip({false, 0, EIO}, false), "错误 5"}),
     [](const auto& row) {
         std::string name = row.param.what;
         for (char& c : name)

@@ -22,6 +22,7 @@ using Changes = std::vector<std::string>;
 class DeviceModem : public ::testing::Test {
 protected:
     void open(shim::Driver driver) {
+        device.reset();
         shim::setDriver(driver);
         int error = 0;
         device = openSerialDevice(pty.slavePath(), pty.lockFolder(), error);
@@ -38,6 +39,7 @@ protected:
 TEST_F(DeviceModem, APseudoTerminalHasNoModemLinesButTakesABreak) {
     open(shim::Driver::None);
     unsigned lines = 99;
+    ModemLineCounts counts;
     struct Case {
         const char* name;
         int error;
@@ -47,6 +49,7 @@ TEST_F(DeviceModem, APseudoTerminalHasNoModemLinesButTakesABreak) {
         {"drop RTS", device->setModemLines(kLineRts, false)},
         {"read the lines", device->readModemLines(lines)},
         {"wait for a change", device->waitModemLineChange(kInputLines)},
+        {"read the change counts", device->readModemLineCounts(counts)},
     };
     for (const Case& c : cases) EXPECT_TRUE(driverLacksModemLines(c.error)) << c.name << ": errno " << c.error;
     EXPECT_EQ(lines, 0u);
@@ -94,6 +97,24 @@ TEST_F(DeviceModem, TheInputLinesReadAsTheirOwnBits) {
     EXPECT_EQ(lines, unsigned{kLineDtr}) << "the outputs read back too";
 }
 
+// Each count is the driver's own for its line, as TIOCGICOUNT lays them out.
+TEST_F(DeviceModem, EachInputLineHasItsOwnChangeCount) {
+    open(shim::Driver::Full);
+    shim::setInputLines(TIOCM_CTS);
+    shim::setInputLines(TIOCM_CTS | TIOCM_DSR);
+    shim::setInputLines(TIOCM_CTS | TIOCM_DSR | TIOCM_CAR);
+    shim::setInputLines(TIOCM_CTS | TIOCM_DSR | TIOCM_CAR | TIOCM_RNG);
+    shim::setInputLines(TIOCM_DSR | TIOCM_CAR | TIOCM_RNG);
+    shim::setInputLines(TIOCM_DSR | TIOCM_RNG);
+    shim::setInputLines(TIOCM_DSR);
+    ModemLineCounts counts;
+    ASSERT_EQ(device->readModemLineCounts(counts), 0);
+    EXPECT_EQ(counts, (ModemLineCounts{2, 1, 2, 2}));
+
+    open(shim::Driver::NoCounters);
+    EXPECT_TRUE(driverLacksModemLines(device->readModemLineCounts(counts))) << "a driver that keeps none";
+}
+
 TEST_F(DeviceModem, AClosePutsAnEndToABreakAndNothingTouchesTheLineAfter) {
     open(shim::Driver::Full);
     ASSERT_EQ(device->setBreak(true), 0);
@@ -105,6 +126,8 @@ TEST_F(DeviceModem, AClosePutsAnEndToABreakAndNothingTouchesTheLineAfter) {
     unsigned lines = 0;
     EXPECT_EQ(device->readModemLines(lines), ECANCELED);
     EXPECT_EQ(device->waitModemLineChange(kInputLines), ECANCELED);
+    ModemLineCounts counts;
+    EXPECT_EQ(device->readModemLineCounts(counts), ECANCELED);
     EXPECT_EQ(shim::changes(), (Changes{"break on", "break off"}));
 }
 
