@@ -2,6 +2,7 @@
 // under the program, and a new one is linked under the same name. The window
 // stays open throughout; the session goes on where it was.
 #include "OpenPortFixture.h"
+#include "Watchdog.h"
 #include "WindowHotPlug.h"
 
 #include <filesystem>
@@ -11,6 +12,14 @@ namespace {
 
 class HotPlugTest : public OpenPortTest {
 protected:
+    void TearDown() override {
+        OpenPortTest::TearDown();
+        // The close stops the hot-plug watch and the workers; one that hangs
+        // fails here within seconds.
+        Watchdog guard("closing the window");
+        dlg.reset();
+    }
+
     QString status() const { return edit(1067)->text(); }
 };
 

@@ -6,6 +6,7 @@
 #include "HotPlugWatch.h"
 #include "PtyPair.h"
 #include "SerialDevice.h"
+#include "Watchdog.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::kGuardMs;
 using test::PtyPair;
+using test::Watchdog;
 
 class RecordingEvents final : public HotPlugEvents {
 public:
@@ -58,6 +60,13 @@ private:
     std::vector<std::string> m_back;
 };
 
+// Ends the watch's thread; a thread that does not end fails the test here,
+// within seconds, instead of at ctest's timeout.
+void stopWatch(HotPlugWatch& watch) {
+    Watchdog guard("HotPlugWatch::stop()");
+    watch.stop();
+}
+
 // A scratch folder with sys/class/tty (no hardware) and dev/, made before
 // the watch that is given it.
 fs::path makeRoots() {
@@ -76,7 +85,7 @@ protected:
         watch.start();
     }
     void TearDown() override {
-        watch.stop();
+        stopWatch(watch);
         std::error_code ignored;
         fs::remove_all(m_root, ignored);
     }
