@@ -51,7 +51,10 @@ void CQuillonDlg::OnDeviceBack(const std::string& name) {
     m_strPortPath = path;
     m_bDbcsPending = false;
     // Identity again: the name may be new, and by-id links may have come.
-    AdapterIdentity identity = readAdapterIdentity(name, m_roots.sysRoot, m_roots.devRoot);
+    // udev makes its links after the node, so what the re-read lacks is
+    // kept from before.
+    AdapterIdentity identity =
+        mergeIdentity(m_adapter, readAdapterIdentity(name, m_roots.sysRoot, m_roots.devRoot));
     m_hComm.store(device);
     m_hotPlug.watch(device, identity);
     m_lineControls.portOpened(device);
