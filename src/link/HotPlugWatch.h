@@ -11,14 +11,23 @@
 // kernel gives a returning USB adapter its old name only when nobody holds
 // the old one. Then deviceGone() is called.
 //
-// Awaiting: inotify on devRoot, devRoot/serial/by-id and by-path (node and
-// link creation, and the attribute change with which udev hands the node to
-// its group) wakes the thread; each time, findReturned() looks for the
-// identity (AdapterIdentity.h). While a device is there, deviceBack() is
-// called with its name, and again at most once a second until the window
-// thread has opened it (watch()) or given up (forget()): a node udev has not
-// yet given to the user's group, or one ModemManager is probing, is refused
-// for a moment. Nothing else wakes the thread, so waiting costs nothing.
+// Awaiting: inotify on devRoot, devRoot/serial and its by-id and by-path
+// (node and link creation, and the attribute change with which udev hands
+// the node to its group) wakes the thread; each time, findReturned() looks
+// for the identity (AdapterIdentity.h). udev removes /dev/serial and its
+// folders with the last adapter's links and makes them again after the next
+// node: each folder's creation shows in the one above it, and the folders
+// are watched again at every look, so no link is missed. A USB adapter
+// needs none of them: the node's creation finds it by its sysfs entries.
+// While a device is there, deviceBack() is called with its name, and again
+// at most once a second until the window thread has opened it (watch()) or
+// given up (forget()): a node udev has not yet given to the user's group, or
+// one ModemManager is probing, is refused for a moment. Nothing else wakes
+// the thread, so waiting costs nothing.
+//
+// Without inotify (inotify_init1 or inotify_add_watch refused: the user's
+// max_user_instances or max_user_watches used up) the thread looks once a
+// second instead, and tries inotify again at each look.
 //
 // Thread safety: watch(), forget(), start() and stop() belong to the window
 // thread; the events are called on this object's thread, and must return
@@ -50,7 +59,12 @@ public:
 
 class HotPlugWatch {
 public:
-    HotPlugWatch(PortSlot& slot, HotPlugEvents& events, std::string sysRoot, std::string devRoot);
+    // How a return is noticed. LookEverySecond is what the watch falls back
+    // to when inotify is refused; tests choose it to see that fallback.
+    enum class Notice { Inotify, LookEverySecond };
+
+    HotPlugWatch(PortSlot& slot, HotPlugEvents& events, std::string sysRoot, std::string devRoot,
+                 Notice notice = Notice::Inotify);
     ~HotPlugWatch();
     HotPlugWatch(const HotPlugWatch&) = delete;
     HotPlugWatch& operator=(const HotPlugWatch&) = delete;
@@ -73,15 +87,17 @@ private:
     void run();
     void watchOnce(std::shared_ptr<SerialDevice> device, std::uint64_t generation);
     void awaitOnce(const AdapterIdentity& identity, std::uint64_t generation);
-    void addWatches();
+    // False when a change could go unnoticed: inotify refused, for a folder
+    // that exists or for all.
+    bool addWatches();
     void dropWatches();
 
     PortSlot& m_slot;
     HotPlugEvents& m_events;
     const std::string m_sysRoot;
     const std::string m_devRoot;
+    const Notice m_notice;
     WakeSignal m_wake;
-    int m_inotify = -1;
 
     mutable std::mutex m_mutex;
     Mode m_mode = Mode::Idle;
@@ -91,7 +107,8 @@ private:
     // that the window thread replaced while it looked.
     std::uint64_t m_generation = 0;
 
-    // This object's thread only.
+    // This object's thread only (and the destructor, after the join).
+    int m_inotify = -1;
     std::vector<int> m_watches;
     std::chrono::steady_clock::time_point m_nextOffer{};
 
