@@ -109,7 +109,7 @@ void CQuillonDlg::openPort() {
     }
     m_adapter = readAdapterIdentity(m_strPortPath.substr(m_strPortPath.rfind('/') + 1), m_roots.sysRoot,
                                     m_roots.devRoot);
-    m_hotPlug.watch(device, m_adapter);
+    m_hotPlugOpening = m_hotPlug.watch(device, m_adapter);
     m_lineControls.portOpened(device);
     m_hComm.store(std::move(device));
     comboBox(IDC_CB_PORT)->setEnabled(false);

@@ -51,15 +51,17 @@ void HotPlugWatch::stop() {
     if (m_thread.joinable()) m_thread.join();
 }
 
-void HotPlugWatch::watch(const std::shared_ptr<SerialDevice>& device, AdapterIdentity identity) {
+std::uint64_t HotPlugWatch::watch(const std::shared_ptr<SerialDevice>& device, AdapterIdentity identity) {
+    std::uint64_t opening;
     {
         std::lock_guard lock(m_mutex);
         m_mode = Mode::Watching;
         m_device = device;
         m_identity = std::move(identity);
-        ++m_generation;
+        opening = ++m_generation;
     }
     m_wake.notify();
+    return opening;
 }
 
 void HotPlugWatch::forget() {
@@ -115,7 +117,7 @@ void HotPlugWatch::watchOnce(std::shared_ptr<SerialDevice> device, std::uint64_t
     // the descriptor closes; this thread's goes before anyone is told.
     m_slot.closeIf(device);
     device.reset();
-    m_events.deviceGone();
+    m_events.deviceGone(generation);
 }
 
 void HotPlugWatch::awaitOnce(const AdapterIdentity& identity, std::uint64_t generation) {
@@ -135,7 +137,7 @@ void HotPlugWatch::awaitOnce(const AdapterIdentity& identity, std::uint64_t gene
                 if (generation != m_generation) return;
             }
             m_nextOffer = now + kRetryEvery;
-            m_events.deviceBack(name);
+            m_events.deviceBack(generation, name);
         }
         timeoutMs = static_cast<int>(
             std::chrono::ceil<std::chrono::milliseconds>(m_nextOffer - Clock::now()).count());

@@ -29,6 +29,12 @@
 // max_user_instances or max_user_watches used up) the thread looks once a
 // second instead, and tries inotify again at each look.
 //
+// Openings: watch() returns an id for the opening it watches, and the
+// events about that opening's device carry it. They are posted to the
+// window thread, which may have closed and opened the port again before
+// one arrives: the id tells a late event of an earlier opening from one
+// about the current.
+//
 // Thread safety: watch(), forget(), start() and stop() belong to the window
 // thread; the events are called on this object's thread, and must return
 // without waiting for the window thread (post, don't run). State shared
@@ -51,10 +57,12 @@ namespace quillon {
 class HotPlugEvents {
 public:
     virtual ~HotPlugEvents() = default;
-    // The watched device hung up and has been let go.
-    virtual void deviceGone() = 0;
-    // A device of the awaited identity is present as `name`.
-    virtual void deviceBack(const std::string& name) = 0;
+    // The device watched for `opening` (watch()'s id) hung up and has been
+    // let go.
+    virtual void deviceGone(std::uint64_t opening) = 0;
+    // A device of the identity awaited since `opening`'s device went is
+    // present as `name`.
+    virtual void deviceBack(std::uint64_t opening, const std::string& name) = 0;
 };
 
 class HotPlugWatch {
@@ -74,8 +82,9 @@ public:
     void stop();
 
     // Watches `device` (the one just stored in the slot) and, once it has
-    // gone, awaits `identity`.
-    void watch(const std::shared_ptr<SerialDevice>& device, AdapterIdentity identity);
+    // gone, awaits `identity`. Returns the opening's id (never 0), which
+    // the events about this device carry.
+    std::uint64_t watch(const std::shared_ptr<SerialDevice>& device, AdapterIdentity identity);
     // Neither watches nor awaits any more: the user closed the port.
     void forget();
     // Whether a device that went is awaited (for tests and the window).
@@ -104,7 +113,8 @@ private:
     std::weak_ptr<SerialDevice> m_device;
     AdapterIdentity m_identity;
     // Counts watch() and forget(), so the thread does not act on a state
-    // that the window thread replaced while it looked.
+    // that the window thread replaced while it looked; watch() hands it out
+    // as the opening's id.
     std::uint64_t m_generation = 0;
 
     // This object's thread only (and the destructor, after the join).

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -38,31 +39,42 @@ using test::PtyPair;
 using test::Watchdog;
 using Notice = HotPlugWatch::Notice;
 
+struct Offer {
+    std::uint64_t opening;
+    std::string name;
+    bool operator==(const Offer&) const = default;
+};
+
+void PrintTo(const Offer& o, std::ostream* os) {
+    *os << o.name << " of opening " << o.opening;
+}
+
 class RecordingEvents final : public HotPlugEvents {
 public:
-    void deviceGone() override {
+    void deviceGone(std::uint64_t opening) override {
         std::lock_guard lock(m_mutex);
-        ++m_gone;
+        m_gone.push_back(opening);
         m_changed.notify_all();
     }
-    void deviceBack(const std::string& name) override {
+    void deviceBack(std::uint64_t opening, const std::string& name) override {
         std::lock_guard lock(m_mutex);
-        m_back.push_back(name);
+        m_back.push_back({opening, name});
         m_changed.notify_all();
     }
-    bool waitGone(int n) {
+    bool waitGone(std::size_t n) {
         std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::milliseconds(kGuardMs), [&] { return m_gone >= n; });
+        return m_changed.wait_for(lock, std::chrono::milliseconds(kGuardMs), [&] { return m_gone.size() >= n; });
     }
     bool waitBack(std::size_t n) {
         std::unique_lock lock(m_mutex);
         return m_changed.wait_for(lock, std::chrono::milliseconds(kGuardMs), [&] { return m_back.size() >= n; });
     }
-    std::vector<std::string> back() {
+    std::vector<Offer> back() {
         std::lock_guard lock(m_mutex);
         return m_back;
     }
-    int gone() {
+    // The openings of the devices reported gone, in order.
+    std::vector<std::uint64_t> gone() {
         std::lock_guard lock(m_mutex);
         return m_gone;
     }
@@ -70,8 +82,8 @@ public:
 private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    int m_gone = 0;
-    std::vector<std::string> m_back;
+    std::vector<std::uint64_t> m_gone;
+    std::vector<Offer> m_back;
 };
 
 // Ends the watch's thread; a thread that does not end fails the test here,
@@ -106,14 +118,15 @@ protected:
 
     std::string port() const { return (m_root / "dev" / "ttyV0").string(); }
 
-    // Opens the port, puts it in the slot and has it watched.
-    void openAndWatch() {
+    // Opens the port, puts it in the slot and has it watched; the opening's id.
+    std::uint64_t openAndWatch() {
         int error = -1;
         auto device = openSerialDevice(port(), m_pty->lockFolder(), error);
-        ASSERT_NE(device, nullptr) << error;
+        EXPECT_NE(device, nullptr) << error;
+        if (!device) return 0;
         slot.store(device);
-        watch.watch(device, readAdapterIdentity("ttyV0", (m_root / "sys").string(), (m_root / "dev").string()));
         opened = device;
+        return watch.watch(device, readAdapterIdentity("ttyV0", (m_root / "sys").string(), (m_root / "dev").string()));
     }
 
     // The device goes away: the pseudo-terminal's other end closes.
@@ -142,9 +155,10 @@ protected:
 
 // Without inotify the watch looks once a second, so the same holds there.
 TEST_P(HotPlugTest, AHangUpLetsTheDeviceGoAtOnceAndTheSameNameLinkedAgainIsOffered) {
-    openAndWatch();
+    const std::uint64_t first = openAndWatch();
     const std::string oldSlave = unplug();
     ASSERT_TRUE(events.waitGone(1));
+    EXPECT_EQ(events.gone(), std::vector<std::uint64_t>{first}) << "reported with its opening";
     EXPECT_FALSE(slot.valid()) << "taken out of the slot";
     EXPECT_TRUE(watch.awaiting());
     EXPECT_TRUE(opened.expired()) << "no reference kept: the descriptor is closed";
@@ -153,32 +167,35 @@ TEST_P(HotPlugTest, AHangUpLetsTheDeviceGoAtOnceAndTheSameNameLinkedAgainIsOffer
 
     plugAgain();
     ASSERT_TRUE(events.waitBack(1));
-    EXPECT_EQ(events.back().front(), "ttyV0");
+    EXPECT_EQ(events.back().front(), (Offer{first, "ttyV0"}));
     // Not taken up (the window would open it): offered again, at most once a second.
     const auto firstOffer = std::chrono::steady_clock::now();
     ASSERT_TRUE(events.waitBack(2));
     EXPECT_GE(std::chrono::steady_clock::now() - firstOffer, std::chrono::milliseconds(900));
 
-    // Taken up: watched again, and a second unplug is seen as well.
-    openAndWatch();
+    // Taken up: watched again as a new opening, and a second unplug is seen as well.
+    const std::uint64_t second = openAndWatch();
+    EXPECT_NE(second, first);
     EXPECT_FALSE(watch.awaiting());
     unplug();
     ASSERT_TRUE(events.waitGone(2));
+    EXPECT_EQ(events.gone(), (std::vector<std::uint64_t>{first, second}));
     EXPECT_FALSE(slot.valid());
 }
 
 TEST_P(HotPlugTest, AClosedPortIsNotReportedGoneAndForgetEndsTheWait) {
-    openAndWatch();
+    const std::uint64_t closed = openAndWatch();
     // The user closes the port; then the device goes.
     watch.forget();
     slot.close();
     unplug();
     // Another opening, watched, and its hang-up reported: the first was not.
     plugAgain();
-    openAndWatch();
+    const std::uint64_t reopened = openAndWatch();
+    EXPECT_NE(reopened, closed);
     unplug();
     ASSERT_TRUE(events.waitGone(1));
-    EXPECT_EQ(events.gone(), 1);
+    EXPECT_EQ(events.gone(), std::vector<std::uint64_t>{reopened});
     EXPECT_TRUE(watch.awaiting());
     watch.forget();
     EXPECT_FALSE(watch.awaiting());
@@ -256,7 +273,7 @@ TEST_F(UsbReturnTest, AnAdapterWithoutSerialIsOfferedByItsSocketBeforeUdevMakesA
     // another name.
     fake.plugWithoutLinks(renamed(kCh340, "ttyUSB1"));
     ASSERT_TRUE(events.waitBack(1));
-    EXPECT_EQ(events.back().front(), "ttyUSB1");
+    EXPECT_EQ(events.back().front().name, "ttyUSB1");
     EXPECT_FALSE(fs::exists(fake.dev() / "serial")) << "offered before udev made a link";
 }
 
@@ -277,7 +294,7 @@ TEST_F(UsbReturnTest, AnotherAdapterThatGetsTheOldNameIsNotOffered) {
     ASSERT_TRUE(watchHasLooked());
     fake.plugWithoutLinks(renamed(kCh340, "ttyUSB1"));
     ASSERT_TRUE(events.waitBack(1));
-    EXPECT_EQ(events.back().front(), "ttyUSB1") << "the first offer is the adapter that went";
+    EXPECT_EQ(events.back().front().name, "ttyUSB1") << "the first offer is the adapter that went";
 }
 
 // A port without a USB identity that udev links by path (a serial card in
@@ -300,7 +317,7 @@ TEST_F(UsbReturnTest, ALinkInFoldersMadeAfterTheNodeIsSeen) {
     ASSERT_TRUE(watchHasLooked());
     fs::create_symlink("../../ttyS4", fake.dev() / "serial" / "by-path" / card.byPath);
     ASSERT_TRUE(events.waitBack(1));
-    EXPECT_EQ(events.back().front(), "ttyS4");
+    EXPECT_EQ(events.back().front().name, "ttyS4");
 }
 
 }  // namespace
