@@ -176,6 +176,9 @@ protected:
 
     // Timer 1: each tick of automatic resend requests one send.
     QTimer m_timerResend;
+    // The opening the hot-plug watch is about now (HotPlugWatch::watch()'s
+    // id); its events about any other are late. 0 before the first open.
+    std::uint64_t m_hotPlugOpening = 0;
 
     // The hot-plug watch, as tests observe it.
     const HotPlugWatch& hotPlugWatch() const { return m_hotPlug; }
@@ -196,10 +199,12 @@ private:
     // The hot-plug watch's events, run on the window thread by
     // WindowHotPlug; CQuillonDlg_hotplug.cpp.
     friend class WindowHotPlug;
-    void OnDeviceGone();
+    // Each event names the opening it is about (HotPlugWatch::watch()'s id);
+    // one about another opening than m_hotPlugOpening is late and ignored.
+    void OnDeviceGone(std::uint64_t opening);
     // Opens the returned device `name` with the line settings in force;
     // refused, the watch offers it again.
-    void OnDeviceBack(const std::string& name);
+    void OnDeviceBack(std::uint64_t opening, const std::string& name);
     // The status line for a returned device that was refused.
     void showBackRefused(const std::string& path, int error);
     // Selects `name` in the port list, adding it when it is not there.

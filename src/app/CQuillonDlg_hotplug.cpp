@@ -15,19 +15,22 @@ namespace quillon {
 
 WindowHotPlug::WindowHotPlug(CQuillonDlg& dlg) : m_dlg(dlg), m_calls(dlg) {}
 
-void WindowHotPlug::deviceGone() {
-    m_calls.post([&dlg = m_dlg] { dlg.OnDeviceGone(); });
+void WindowHotPlug::deviceGone(std::uint64_t opening) {
+    m_calls.post([&dlg = m_dlg, opening] { dlg.OnDeviceGone(opening); });
 }
 
-void WindowHotPlug::deviceBack(const std::string& name) {
-    m_calls.post([&dlg = m_dlg, name] { dlg.OnDeviceBack(name); });
+void WindowHotPlug::deviceBack(std::uint64_t opening, const std::string& name) {
+    m_calls.post([&dlg = m_dlg, opening, name] { dlg.OnDeviceBack(opening, name); });
 }
 
-void CQuillonDlg::OnDeviceGone() {
+void CQuillonDlg::OnDeviceGone(std::uint64_t opening) {
     // The watch has already emptied the slot; the workers find no port and
     // wait. The window keeps its open state: counters, the receive file,
     // automatic resend and the multi-machine settings carry on as they are.
     if (!m_bPortOpen) return;
+    // Posted before the user closed and opened the port again: about a
+    // device this window no longer has.
+    if (opening != m_hotPlugOpening) return;
     // The line watch holds the device too: let it go, so the descriptor
     // closes and the returning adapter gets its old name.
     m_lineControls.portClosed();
@@ -40,10 +43,12 @@ void CQuillonDlg::OnDeviceGone() {
     ShowStatus(statusGone(QString::fromStdString(m_adapter.port)));
 }
 
-void CQuillonDlg::OnDeviceBack(const std::string& name) {
-    // A late offer after the user closed the port, or one the watch made
-    // again while the last was being opened, finds nothing to do.
+void CQuillonDlg::OnDeviceBack(std::uint64_t opening, const std::string& name) {
+    // A late offer after the user closed the port (or closed and opened it
+    // again: another opening's), or one the watch made again while the last
+    // was being opened, finds nothing to do.
     if (!m_bPortOpen || m_hComm.valid() || !m_hotPlug.awaiting()) return;
+    if (opening != m_hotPlugOpening) return;
     const std::string path = devicePath(name, m_roots.devRoot);
     int error = 0;
     std::shared_ptr<SerialDevice> device = openSerialDevice(path, m_roots.lockRoot, error);
@@ -60,8 +65,10 @@ void CQuillonDlg::OnDeviceBack(const std::string& name) {
     m_dcb = settings;
     m_strPortPath = path;
     m_bDbcsPending = false;
-    // Identity again: the name may be new, and by-id links may have come.
-    takeUp(device, readAdapterIdentity(name, m_roots.sysRoot, m_roots.devRoot));
+    // Identity again: the name may be new, and by-id links may have come;
+    // udev makes its links after the node, so what the re-read lacks is
+    // kept from before.
+    takeUp(device, mergeIdentity(m_adapter, readAdapterIdentity(name, m_roots.sysRoot, m_roots.devRoot)));
     listReturnedPort(name);
     // Purges what came during the open, as an open by the user does, and
     // wakes the workers to find the port.

@@ -129,7 +129,7 @@ void CQuillonDlg::takeUp(const std::shared_ptr<SerialDevice>& device, AdapterIde
     m_hComm.store(device);
     // The watch before the lines: raising or dropping DTR resets many
     // boards, and one that re-enumerates hangs up right there.
-    m_hotPlug.watch(device, m_adapter);
+    m_hotPlugOpening = m_hotPlug.watch(device, m_adapter);
     m_lineControls.portOpened(device);
 }
 

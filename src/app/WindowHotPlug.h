@@ -15,8 +15,8 @@ public:
     explicit WindowHotPlug(CQuillonDlg& dlg);
     void refuse() { m_calls.refuse(); }
 
-    void deviceGone() override;
-    void deviceBack(const std::string& name) override;
+    void deviceGone(std::uint64_t opening) override;
+    void deviceBack(std::uint64_t opening, const std::string& name) override;
 
 private:
     CQuillonDlg& m_dlg;

@@ -43,6 +43,19 @@ bool nodeExists(const std::string& devRoot, const std::string& name) {
     return !name.empty() && fs::exists(fs::path(devRoot) / name, ec);
 }
 
+// Whether `now` is the USB adapter `gone` was (the rule in the header). The
+// serial numbers are compared even where `gone` has none: an adapter with
+// one in the old socket is another adapter of the same model.
+bool sameUsbAdapter(const AdapterIdentity& gone, const AdapterIdentity& now) {
+    return now.vendorId == gone.vendorId && now.productId == gone.productId &&
+           now.usbInterface == gone.usbInterface && now.serial == gone.serial &&
+           (!gone.serial.empty() || now.usbPath == gone.usbPath);
+}
+
+void keepIfMissing(std::string& field, const std::string& earlier) {
+    if (field.empty()) field = earlier;
+}
+
 }  // namespace
 
 AdapterIdentity readAdapterIdentity(const std::string& name, const std::string& sysRoot, const std::string& devRoot) {
@@ -68,6 +81,7 @@ AdapterIdentity readAdapterIdentity(const std::string& name, const std::string& 
             id.manufacturer = attribute(dir / "manufacturer");
             id.product = attribute(dir / "product");
             id.serial = attribute(dir / "serial");
+            id.usbPath = dir.filename().string();
             // "1-1.4:1.0": configuration 1, interface 0.
             const std::string iface = below.filename().string();
             const auto colon = iface.find(':');
@@ -91,11 +105,9 @@ std::string adapterName(const AdapterIdentity& id) {
 }
 
 std::string findReturned(const AdapterIdentity& gone, const std::string& sysRoot, const std::string& devRoot) {
-    if (!gone.serial.empty()) {
+    if (!gone.usbPath.empty()) {
         for (const std::string& name : discoverPorts(sysRoot, devRoot)) {
-            const AdapterIdentity now = readAdapterIdentity(name, sysRoot, devRoot);
-            if (now.serial == gone.serial && now.vendorId == gone.vendorId && now.productId == gone.productId &&
-                now.usbInterface == gone.usbInterface && nodeExists(devRoot, name))
+            if (nodeExists(devRoot, name) && sameUsbAdapter(gone, readAdapterIdentity(name, sysRoot, devRoot)))
                 return name;
         }
         return {};
@@ -105,6 +117,22 @@ std::string findReturned(const AdapterIdentity& gone, const std::string& sysRoot
         return nodeExists(devRoot, name) ? name : std::string();
     }
     return nodeExists(devRoot, gone.port) ? gone.port : std::string();
+}
+
+AdapterIdentity mergeIdentity(const AdapterIdentity& earlier, AdapterIdentity reread) {
+    const bool sameSocket = reread.usbPath.empty() || reread.usbPath == earlier.usbPath;
+    keepIfMissing(reread.port, earlier.port);
+    keepIfMissing(reread.manufacturer, earlier.manufacturer);
+    keepIfMissing(reread.product, earlier.product);
+    keepIfMissing(reread.vendorId, earlier.vendorId);
+    keepIfMissing(reread.productId, earlier.productId);
+    keepIfMissing(reread.serial, earlier.serial);
+    keepIfMissing(reread.usbPath, earlier.usbPath);
+    keepIfMissing(reread.usbInterface, earlier.usbInterface);
+    keepIfMissing(reread.driver, earlier.driver);
+    keepIfMissing(reread.byId, earlier.byId);
+    if (sameSocket) keepIfMissing(reread.byPath, earlier.byPath);
+    return reread;
 }
 
 }  // namespace quillon

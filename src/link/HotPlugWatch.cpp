@@ -17,16 +17,19 @@ using Clock = std::chrono::steady_clock;
 
 // A device refused at its return is offered again at most this often.
 constexpr std::chrono::milliseconds kRetryEvery{1000};
+// Without inotify the watch looks this often: soon enough for a user who
+// has just plugged the adapter in, and one wake-up a second while waiting.
+constexpr std::chrono::milliseconds kLookEvery{1000};
 
 // Node and link creation, renames into place, and udev's chown/chmod.
 constexpr std::uint32_t kEvents = IN_CREATE | IN_MOVED_TO | IN_ATTRIB | IN_ONLYDIR;
 
 }  // namespace
 
-HotPlugWatch::HotPlugWatch(PortSlot& slot, HotPlugEvents& events, std::string sysRoot, std::string devRoot)
-    : m_slot(slot), m_events(events), m_sysRoot(std::move(sysRoot)), m_devRoot(std::move(devRoot)) {
-    m_inotify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-}
+HotPlugWatch::HotPlugWatch(PortSlot& slot, HotPlugEvents& events, std::string sysRoot, std::string devRoot,
+                           Notice notice)
+    : m_slot(slot), m_events(events), m_sysRoot(std::move(sysRoot)), m_devRoot(std::move(devRoot)),
+      m_notice(notice) {}
 
 HotPlugWatch::~HotPlugWatch() {
     stop();
@@ -48,15 +51,17 @@ void HotPlugWatch::stop() {
     if (m_thread.joinable()) m_thread.join();
 }
 
-void HotPlugWatch::watch(const std::shared_ptr<SerialDevice>& device, AdapterIdentity identity) {
+std::uint64_t HotPlugWatch::watch(const std::shared_ptr<SerialDevice>& device, AdapterIdentity identity) {
+    std::uint64_t opening;
     {
         std::lock_guard lock(m_mutex);
         m_mode = Mode::Watching;
         m_device = device;
         m_identity = std::move(identity);
-        ++m_generation;
+        opening = ++m_generation;
     }
     m_wake.notify();
+    return opening;
 }
 
 void HotPlugWatch::forget() {
@@ -112,11 +117,11 @@ void HotPlugWatch::watchOnce(std::shared_ptr<SerialDevice> device, std::uint64_t
     // the descriptor closes; this thread's goes before anyone is told.
     m_slot.closeIf(device);
     device.reset();
-    m_events.deviceGone();
+    m_events.deviceGone(generation);
 }
 
 void HotPlugWatch::awaitOnce(const AdapterIdentity& identity, std::uint64_t generation) {
-    addWatches();
+    const bool noticed = addWatches();
     // Events are drained before looking, so one that comes after the look
     // ends the wait below.
     char events[4096];
@@ -132,25 +137,39 @@ void HotPlugWatch::awaitOnce(const AdapterIdentity& identity, std::uint64_t gene
                 if (generation != m_generation) return;
             }
             m_nextOffer = now + kRetryEvery;
-            m_events.deviceBack(name);
+            m_events.deviceBack(generation, name);
         }
         timeoutMs = static_cast<int>(
             std::chrono::ceil<std::chrono::milliseconds>(m_nextOffer - Clock::now()).count());
         timeoutMs = std::max(timeoutMs, 0);
+    }
+    if (!noticed) {
+        const int lookMs = static_cast<int>(kLookEvery.count());
+        timeoutMs = timeoutMs < 0 ? lookMs : std::min(timeoutMs, lookMs);
     }
     pollfd fds[2] = {{m_inotify, POLLIN, 0}, {m_wake.fd(), POLLIN, 0}};
     while (::poll(fds, 2, timeoutMs) < 0 && errno == EINTR) {
     }
 }
 
-void HotPlugWatch::addWatches() {
-    if (m_inotify < 0) return;
-    // The by-id and by-path folders come and go with the last adapter, so
-    // they are added again at every look; adding a watch twice keeps one.
-    for (const std::string& folder : {m_devRoot, m_devRoot + "/serial/by-id", m_devRoot + "/serial/by-path"}) {
+bool HotPlugWatch::addWatches() {
+    if (m_notice != Notice::Inotify) return false;
+    // Tried again at each look while refused: the limits are per user, and
+    // another program may have given its share back.
+    if (m_inotify < 0) m_inotify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (m_inotify < 0) return false;
+    // /dev/serial and its folders come and go with the last adapter's
+    // links, so they are added again at every look; adding a watch twice
+    // keeps one. A folder that is not there is no blind spot: its creation
+    // shows in the folder above it.
+    bool noticed = true;
+    for (const std::string& folder :
+         {m_devRoot, m_devRoot + "/serial", m_devRoot + "/serial/by-id", m_devRoot + "/serial/by-path"}) {
         const int wd = ::inotify_add_watch(m_inotify, folder.c_str(), kEvents);
+        if (wd < 0 && errno != ENOENT && errno != ENOTDIR) noticed = false;
         if (wd >= 0 && std::find(m_watches.begin(), m_watches.end(), wd) == m_watches.end()) m_watches.push_back(wd);
     }
+    return noticed;
 }
 
 void HotPlugWatch::dropWatches() {

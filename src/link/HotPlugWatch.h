@@ -11,14 +11,29 @@
 // kernel gives a returning USB adapter its old name only when nobody holds
 // the old one. Then deviceGone() is called.
 //
-// Awaiting: inotify on devRoot, devRoot/serial/by-id and by-path (node and
-// link creation, and the attribute change with which udev hands the node to
-// its group) wakes the thread; each time, findReturned() looks for the
-// identity (AdapterIdentity.h). While a device is there, deviceBack() is
-// called with its name, and again at most once a second until the window
-// thread has opened it (watch()) or given up (forget()): a node udev has not
-// yet given to the user's group, or one ModemManager is probing, is refused
-// for a moment. Nothing else wakes the thread, so waiting costs nothing.
+// Awaiting: inotify on devRoot, devRoot/serial and its by-id and by-path
+// (node and link creation, and the attribute change with which udev hands
+// the node to its group) wakes the thread; each time, findReturned() looks
+// for the identity (AdapterIdentity.h). udev removes /dev/serial and its
+// folders with the last adapter's links and makes them again after the next
+// node: each folder's creation shows in the one above it, and the folders
+// are watched again at every look, so no link is missed. A USB adapter
+// needs none of them: the node's creation finds it by its sysfs entries.
+// While a device is there, deviceBack() is called with its name, and again
+// at most once a second until the window thread has opened it (watch()) or
+// given up (forget()): a node udev has not yet given to the user's group, or
+// one ModemManager is probing, is refused for a moment. Nothing else wakes
+// the thread, so waiting costs nothing.
+//
+// Without inotify (inotify_init1 or inotify_add_watch refused: the user's
+// max_user_instances or max_user_watches used up) the thread looks once a
+// second instead, and tries inotify again at each look.
+//
+// Openings: watch() returns an id for the opening it watches, and the
+// events about that opening's device carry it. They are posted to the
+// window thread, which may have closed and opened the port again before
+// one arrives: the id tells a late event of an earlier opening from one
+// about the current.
 //
 // Thread safety: watch(), forget(), start() and stop() belong to the window
 // thread; the events are called on this object's thread, and must return
@@ -42,15 +57,22 @@ namespace quillon {
 class HotPlugEvents {
 public:
     virtual ~HotPlugEvents() = default;
-    // The watched device hung up and has been let go.
-    virtual void deviceGone() = 0;
-    // A device of the awaited identity is present as `name`.
-    virtual void deviceBack(const std::string& name) = 0;
+    // The device watched for `opening` (watch()'s id) hung up and has been
+    // let go.
+    virtual void deviceGone(std::uint64_t opening) = 0;
+    // A device of the identity awaited since `opening`'s device went is
+    // present as `name`.
+    virtual void deviceBack(std::uint64_t opening, const std::string& name) = 0;
 };
 
 class HotPlugWatch {
 public:
-    HotPlugWatch(PortSlot& slot, HotPlugEvents& events, std::string sysRoot, std::string devRoot);
+    // How a return is noticed. LookEverySecond is what the watch falls back
+    // to when inotify is refused; tests choose it to see that fallback.
+    enum class Notice { Inotify, LookEverySecond };
+
+    HotPlugWatch(PortSlot& slot, HotPlugEvents& events, std::string sysRoot, std::string devRoot,
+                 Notice notice = Notice::Inotify);
     ~HotPlugWatch();
     HotPlugWatch(const HotPlugWatch&) = delete;
     HotPlugWatch& operator=(const HotPlugWatch&) = delete;
@@ -60,8 +82,9 @@ public:
     void stop();
 
     // Watches `device` (the one just stored in the slot) and, once it has
-    // gone, awaits `identity`.
-    void watch(const std::shared_ptr<SerialDevice>& device, AdapterIdentity identity);
+    // gone, awaits `identity`. Returns the opening's id (never 0), which
+    // the events about this device carry.
+    std::uint64_t watch(const std::shared_ptr<SerialDevice>& device, AdapterIdentity identity);
     // Neither watches nor awaits any more: the user closed the port.
     void forget();
     // Whether a device that went is awaited (for tests and the window).
@@ -73,25 +96,29 @@ private:
     void run();
     void watchOnce(std::shared_ptr<SerialDevice> device, std::uint64_t generation);
     void awaitOnce(const AdapterIdentity& identity, std::uint64_t generation);
-    void addWatches();
+    // False when a change could go unnoticed: inotify refused, for a folder
+    // that exists or for all.
+    bool addWatches();
     void dropWatches();
 
     PortSlot& m_slot;
     HotPlugEvents& m_events;
     const std::string m_sysRoot;
     const std::string m_devRoot;
+    const Notice m_notice;
     WakeSignal m_wake;
-    int m_inotify = -1;
 
     mutable std::mutex m_mutex;
     Mode m_mode = Mode::Idle;
     std::weak_ptr<SerialDevice> m_device;
     AdapterIdentity m_identity;
     // Counts watch() and forget(), so the thread does not act on a state
-    // that the window thread replaced while it looked.
+    // that the window thread replaced while it looked; watch() hands it out
+    // as the opening's id.
     std::uint64_t m_generation = 0;
 
-    // This object's thread only.
+    // This object's thread only (and the destructor, after the join).
+    int m_inotify = -1;
     std::vector<int> m_watches;
     std::chrono::steady_clock::time_point m_nextOffer{};
 

@@ -4,8 +4,10 @@
 #include "FileTestSupport.h"
 #include "HolderChild.h"
 #include "ModemShim.h"
+#include "Watchdog.h"
 #include "WindowHotPlug.h"
 
+#include <QMetaObject>
 #include <filesystem>
 #include <thread>
 
@@ -17,8 +19,21 @@ protected:
     void TearDown() override {
         shim::setDriver(shim::Driver::None);
         FileTest::TearDown();
+        // The close stops the hot-plug watch and the workers; one that hangs
+        // fails here within seconds.
+        Watchdog guard("closing the window");
+        dlg.reset();
     }
+
     QString status() const { return edit(1067)->text(); }
+
+    // Pumps until every call posted to the window so far has run: one
+    // posted now runs after them.
+    bool postedCallsRun() {
+        bool ran = false;
+        QMetaObject::invokeMethod(dlg.get(), [&ran] { ran = true; }, Qt::QueuedConnection);
+        return waitFor([&] { return ran; });
+    }
     // Unplugs the device and waits until the window says it awaits it.
     void unplug() {
         tree.hangUp("ttyV0");
@@ -69,7 +84,7 @@ TEST_F(HotPlugTest, AnAdapterBackUnderANewNameIsListedAndReopenedUnderIt) {
     tree.removeLink("ttyV0");
     tree.addPty("ttyV1");
     WindowHotPlug offer(*dlg);
-    offer.deviceBack("ttyV1");
+    offer.deviceBack(dlg->m_hotPlugOpening, "ttyV1");
     ASSERT_TRUE(waitFor([&] { return dlg->m_hComm.valid(); }));
     EXPECT_EQ(combo(1003)->currentText(), str("ttyV1"));
     ASSERT_TRUE(tree.writeToPeer("ttyV1", "ab"));
@@ -81,6 +96,31 @@ TEST_F(HotPlugTest, AnAdapterBackUnderANewNameIsListedAndReopenedUnderIt) {
     ASSERT_TRUE(dlg->m_bPortOpen);
     EXPECT_TRUE(status().startsWith(str("ttyV1 已打开"))) << status().toStdString();
     EXPECT_TRUE(prompter.messages.empty());
+}
+
+// The watch's report that the device went was posted, and the user closed
+// and opened the port again before the window got to it: the report is
+// about a device the window no longer has.
+TEST_F(HotPlugTest, ALateReportOfAnEarlierOpeningLeavesTheNewOpeningAlone) {
+    const std::uint64_t first = dlg->m_hotPlugOpening;
+    QTest::mouseClick(button(1000), Qt::LeftButton);
+    QTest::mouseClick(button(1000), Qt::LeftButton);
+    ASSERT_TRUE(dlg->m_bPortOpen);
+    ASSERT_NE(dlg->m_hotPlugOpening, first);
+    const QString opened = status();
+    ASSERT_TRUE(opened.startsWith(str("ttyV0 已打开"))) << opened.toStdString();
+
+    WindowHotPlug late(*dlg);
+    late.deviceGone(first);
+    ASSERT_TRUE(postedCallsRun());
+    EXPECT_EQ(status().toStdString(), opened.toStdString());
+    EXPECT_TRUE(dlg->m_hComm.valid());
+    deviceSends("ab");
+    EXPECT_TRUE(waitFor([&] { return recvArea() == QStringLiteral("ab"); }));
+
+    // The new opening's own report is taken.
+    tree.hangUp("ttyV0");
+    EXPECT_TRUE(waitFor([&] { return status() == str("ttyV0 已断开，等待设备重新接入…"); }));
 }
 
 TEST_F(HotPlugTest, ClosingWhileWaitingEndsTheWait) {
@@ -230,8 +270,8 @@ TEST_F(HotPlugTest, AReturnedDeviceThatIsRefusedSaysWhyOnceAndIsTakenUpWhenFree)
     // Offered again with the same refusal: not said again.
     dlg->ShowStatus(QStringLiteral("x"));
     WindowHotPlug offer(*dlg);
-    offer.deviceBack("ttyV0");
-    QCoreApplication::processEvents();
+    offer.deviceBack(dlg->m_hotPlugOpening, "ttyV0");
+    ASSERT_TRUE(postedCallsRun());
     EXPECT_EQ(status(), QStringLiteral("x"));
     EXPECT_FALSE(dlg->m_hComm.valid());
 

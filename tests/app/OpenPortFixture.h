@@ -22,11 +22,13 @@
 
 namespace quillon::test {
 
-// Timer 1 is the window's own; tests count its ticks.
+// Timer 1 is the window's own; tests count its ticks. The hot-plug watch's
+// opening is shown, for tests that play its late reports.
 class ObservedDlg : public CQuillonDlg {
 public:
     using CQuillonDlg::CQuillonDlg;
     using CQuillonDlg::hotPlugWatch;
+    using CQuillonDlg::m_hotPlugOpening;
     using CQuillonDlg::m_timerResend;
     using CQuillonDlg::OnTimer;
 };

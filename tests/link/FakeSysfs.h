@@ -4,6 +4,11 @@
 // sys/class/tty/<name>/device leading there, a driver link, the USB device's
 // attribute files, and dev/<name> with its /dev/serial/by-id and by-path
 // links.
+//
+// In the order they come: the kernel makes the sysfs entries, then the node;
+// udev makes the links after the node, and makes /dev/serial and its folders
+// for the first link and removes them with the last. plug() does it all at
+// once; plugWithoutLinks() and addLinks() let a test come in between.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -30,8 +35,7 @@ public:
         if (!::mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp";
         m_root = pattern;
         std::filesystem::create_directories(sys() / "class" / "tty");
-        std::filesystem::create_directories(dev() / "serial" / "by-id");
-        std::filesystem::create_directories(dev() / "serial" / "by-path");
+        std::filesystem::create_directories(dev());
     }
     ~FakeSysfs() {
         std::error_code ec;
@@ -44,6 +48,12 @@ public:
     std::filesystem::path dev() const { return m_root / "dev"; }
 
     void plug(const FakeUsbAdapter& a) {
+        plugWithoutLinks(a);
+        addLinks(a);
+    }
+
+    // The kernel's part: the sysfs entries, then the node.
+    void plugWithoutLinks(const FakeUsbAdapter& a) {
         namespace fs = std::filesystem;
         const fs::path usb = sys() / "devices" / "pci0000:00" / "0000:00:14.0" / "usb1" / a.usbDevice;
         const fs::path iface = usb / (a.usbDevice + ":1.0");
@@ -60,11 +70,17 @@ public:
         fs::create_directories(sys() / "class" / "tty" / a.name);
         fs::create_directory_symlink(device, sys() / "class" / "tty" / a.name / "device");
         write(dev() / a.name, "");
-        if (!a.byId.empty()) fs::create_symlink("../../" + a.name, dev() / "serial" / "by-id" / a.byId);
-        if (!a.byPath.empty()) fs::create_symlink("../../" + a.name, dev() / "serial" / "by-path" / a.byPath);
     }
 
-    // The adapter goes: its tty, its node and its links, and its USB device.
+    // udev's part, after the node: the link folders where they are missing,
+    // one level at a time, then the links.
+    void addLinks(const FakeUsbAdapter& a) {
+        addLink("by-id", a.byId, a.name);
+        addLink("by-path", a.byPath, a.name);
+    }
+
+    // The adapter goes: its tty, its node and its links (with the folders
+    // they leave empty), and its USB device.
     void unplug(const FakeUsbAdapter& a) {
         namespace fs = std::filesystem;
         std::error_code ec;
@@ -73,6 +89,21 @@ public:
         fs::remove(dev() / a.name, ec);
         if (!a.byId.empty()) fs::remove(dev() / "serial" / "by-id" / a.byId, ec);
         if (!a.byPath.empty()) fs::remove(dev() / "serial" / "by-path" / a.byPath, ec);
+        // remove() takes a folder only while it is empty.
+        fs::remove(dev() / "serial" / "by-id", ec);
+        fs::remove(dev() / "serial" / "by-path", ec);
+        fs::remove(dev() / "serial", ec);
+    }
+
+    // A link in dev/serial/<kind> to the node `name`, its folders made as
+    // udev makes them.
+    void addLink(const std::string& kind, const std::string& link, const std::string& name) {
+        namespace fs = std::filesystem;
+        if (link.empty()) return;
+        std::error_code ec;
+        fs::create_directory(dev() / "serial", ec);
+        fs::create_directory(dev() / "serial" / kind, ec);
+        fs::create_symlink("../../" + name, dev() / "serial" / kind / link);
     }
 
 private:
