@@ -201,7 +201,7 @@ TEST_F(HotPlugTest, ASendWhileTheDeviceIsGoneIsRefusedAndNothingLeavesAfterItsRe
     ctrlEnter(dlg->m_editSend);
     ASSERT_TRUE(deviceReceives(3));
     EXPECT_EQ(received, "new");
-    EXPECT_EQ(sendCount(), str("发送：3"));
+    EXPECT_TRUE(waitFor([&] { return sendCount() == str("发送：3"); })) << sendCount().toStdString();
 }
 
 TEST_F(HotPlugTest, ASendAskedForJustBeforeTheUnplugIsDroppedWithIt) {
