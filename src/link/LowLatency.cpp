@@ -1,17 +1,9 @@
 #include "LowLatency.h"
 
-#include <cerrno>
-#include <sys/ioctl.h>
+#include "IoctlRetry.h"
 
 namespace quillon {
 namespace {
-
-int ioctlRetry(int fd, unsigned long request, void* arg) {
-    int r;
-    while ((r = ::ioctl(fd, request, arg)) < 0 && errno == EINTR) {
-    }
-    return r < 0 ? errno : 0;
-}
 
 class SystemSerialInfo final : public SerialInfoIo {
 public:

@@ -1,5 +1,7 @@
 #include "ModemIo.h"
 
+#include "IoctlRetry.h"
+
 #include <cerrno>
 #include <linux/serial.h>
 #include <sys/ioctl.h>
@@ -29,14 +31,6 @@ unsigned fromTiocm(int bits) {
     for (const LineBit& b : kLineBits)
         if (bits & b.tiocm) lines |= b.ours;
     return lines;
-}
-
-template <class Arg>
-int ioctlRetry(int fd, unsigned long request, Arg arg) {
-    while (::ioctl(fd, request, arg) != 0) {
-        if (errno != EINTR) return errno;
-    }
-    return 0;
 }
 
 }  // namespace

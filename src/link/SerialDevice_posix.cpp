@@ -1,6 +1,7 @@
 // The serial device on a POSIX terminal (Linux): one non-blocking descriptor
 // shared by every thread, with an eventfd that markClosing() raises so that
 // waits on the descriptor end at once.
+#include "IoctlRetry.h"
 #include "ModemIo.h"
 #include "SerialDevice.h"
 #include "LowLatency.h"
@@ -84,7 +85,7 @@ public:
     int queued(int& count) override {
         count = 0;
         if (closing()) return ECANCELED;
-        return noteHangUp(ioctlRetry(FIONREAD, &count));
+        return noteHangUp(ioctlRetry(m_fd, FIONREAD, &count));
     }
 
     ssize_t readQueued(void* buffer, std::size_t n) override {
@@ -133,7 +134,7 @@ public:
         for (;;) {
             if (closing()) return ECANCELED;
             int pending = 0;
-            if (int e = noteHangUp(ioctlRetry(TIOCOUTQ, &pending))) return e;
+            if (int e = noteHangUp(ioctlRetry(m_fd, TIOCOUTQ, &pending))) return e;
             if (pending <= 0) break;
             pollfd closingFd{m_closingFd, POLLIN, 0};
             ::poll(&closingFd, 1, drainPollMs(pending));
@@ -148,7 +149,7 @@ public:
     int outputQueued(int& count) override {
         count = 0;
         if (m_hungUp.load()) return EIO;
-        return noteHangUp(ioctlRetry(TIOCOUTQ, &count));
+        return noteHangUp(ioctlRetry(m_fd, TIOCOUTQ, &count));
     }
 
     int purgeInput() override {
@@ -260,7 +261,7 @@ private:
     // this close, not the tty's last, does not wait anyway.
     void discardUnsentIfLast() {
         int pending = 0;
-        if (m_hungUp.load() || ioctlRetry(TIOCOUTQ, &pending) != 0 || pending <= 0) return;
+        if (m_hungUp.load() || ioctlRetry(m_fd, TIOCOUTQ, &pending) != 0 || pending <= 0) return;
         if (deviceOpenElsewhere(m_path, m_fd)) return;
         ::ioctl(m_fd, TCFLSH, TCOFLUSH);
     }
@@ -272,13 +273,6 @@ private:
         std::shared_lock lock(m_ttyMutex);
         if (closing()) return ECANCELED;
         return call();
-    }
-
-    int ioctlRetry(unsigned long request, int* arg) const {
-        int r;
-        while ((r = ::ioctl(m_fd, request, arg)) < 0 && errno == EINTR) {
-        }
-        return r < 0 ? errno : 0;
     }
 
     // EIO is how a vanished device answers every call from then on.

@@ -1,9 +1,9 @@
 // termios2 on Linux: see Termios2.h for why this is a file of its own.
+#include "IoctlRetry.h"
 #include "Termios2.h"
 #include "TermiosIo.h"
 
 #include <cerrno>
-#include <sys/ioctl.h>
 
 namespace quillon {
 namespace {
@@ -59,13 +59,6 @@ std::uint8_t parityOf(tcflag_t cflag) {
     if ((cflag & PARENB) == 0) return kParityNone;
     if (cflag & CMSPAR) return (cflag & PARODD) ? kParityMark : kParitySpace;
     return (cflag & PARODD) ? kParityOdd : kParityEven;
-}
-
-int ioctlRetry(int fd, unsigned long request, void* arg) {
-    int r;
-    while ((r = ::ioctl(fd, request, arg)) < 0 && errno == EINTR) {
-    }
-    return r < 0 ? errno : 0;
 }
 
 int getTermios(int fd, termios2& t) {
