@@ -250,6 +250,12 @@ void CHexEdit::paintEvent(QPaintEvent* event)
     QPainter painter(viewport());
     const QTextCursor selection = textCursor();
     const QPointF offset = contentOffset();
+    // The caret as the editor has just drawn it, at the left edge of its
+    // position's cell (-1 while it blinks off or stands in preedit text);
+    // a box painted over that cell covers it, so it is drawn again on top.
+    // In overwrite mode the editor shows it as a selected cell instead.
+    const bool caretDrawn = !isReadOnly() || (textInteractionFlags() & Qt::TextSelectableByKeyboard);
+    const int caret = caretDrawn && !overwriteMode() ? getPaintContext().cursorPosition : -1;
     for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
         const QRectF bounds = blockBoundingGeometry(block).translated(offset);
         if (bounds.top() > event->rect().bottom())
@@ -271,6 +277,8 @@ void CHexEdit::paintEvent(QPaintEvent* event)
             const int at = block.position() + i;
             drawRawByteBox(painter, cell, rawByteOf(c), palette(),
                            at >= selection.selectionStart() && at < selection.selectionEnd());
+            if (at == caret)
+                layout->drawCursor(&painter, bounds.topLeft(), i, cursorWidth());
         }
     }
 }

@@ -17,7 +17,9 @@ void drawRawByteBox(QPainter& painter, const QRectF& cell, std::uint8_t byte, co
     const QColor ground = palette.color(selected ? QPalette::Highlight : QPalette::Base);
     const QColor ink = palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
     painter.fillRect(cell, ground);
-    const QRectF box = cell.adjusted(0.5, 1.5, -0.5, -1.5);
+    // The frame keeps off the cell's first column, where the caret stands
+    // before the byte, so that the caret is not lost in the frame's side.
+    const QRectF box = cell.adjusted(1.5, 1.5, -0.5, -1.5);
     painter.setPen(QPen(ink, 0));
     painter.drawRect(box);
 

@@ -2,7 +2,9 @@
 // character of the area has no glyph in any font, so its character cell is
 // painted over with a framed box holding the byte's two hex digits, small
 // enough to fit the cell. Drawn in the area's own colours, highlighted when
-// the byte is selected, so it reads as a byte and never as typed text.
+// the byte is selected, so it reads as a byte and never as typed text. The
+// frame leaves the cell's first column to the caret, which the editor that
+// paints the box must draw again over it when it stands before the byte.
 #pragma once
 
 #include <cstdint>

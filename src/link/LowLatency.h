@@ -3,14 +3,18 @@
 // TIOCSSERIAL). USB serial adapters collect received bytes before passing
 // them on: an FTDI chip waits up to its latency timer, 16 ms by default,
 // which a device answering in a few milliseconds feels on every exchange.
-// With the flag the ftdi_sio driver sets that timer to 1 ms, and 8250 UARTs
-// hand each byte to the tty at once instead of through a work queue.
+// With the flag the ftdi_sio driver sets that timer to 1 ms. On an 8250 UART
+// the flag has changed nothing since Linux 3.15: before, it had the tty
+// layer pass received bytes on from the driver's interrupt; since then
+// (commit "tty: Fix low_latency BUG") every driver's bytes go through the
+// tty's work queue, flag or not.
 //
 // The flag is set at open where the driver has it, and cleared again when
 // the port is let go if it was not set before, so the next program finds the
-// driver as it was. A driver without TIOCGSERIAL (pseudo-terminals, most
-// CDC-ACM devices) or one that refuses the change is left as it is, without
-// a word: the port works the same, only with the driver's own latency.
+// driver as it was. A driver without TIOCGSERIAL (pseudo-terminals) or one
+// that refuses the change is left as it is, without a word: the port works
+// the same, only with the driver's own latency. cdc-acm answers both calls
+// but takes only its close delays from them.
 #include <linux/serial.h>
 
 namespace quillon {

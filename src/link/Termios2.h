@@ -38,11 +38,16 @@ std::uint32_t baudOfTermios2(const termios2& t);
 // them; a parity above space leaves `t` as it was and returns EINVAL.
 int setParityBits(termios2& t, std::uint8_t parity);
 
-// Raw mode: no input or output processing, no echo, no signals, no software
-// flow control, no parity checking of received bytes (every byte arrives as
-// it came), receiver on, modem control lines ignored (CLOCAL, so the line
-// works without carrier detect), and a read returns what is queued at once
-// (VMIN = VTIME = 0). The line settings and hardware flow control stay.
+// Raw mode: no input or output processing, no echo, no signals, no parity
+// checking of received bytes (every byte arrives as it came), receiver on,
+// modem control lines ignored (CLOCAL, so the line works without carrier
+// detect), and a read returns what is queued at once (VMIN = VTIME = 0).
+// No flow control either way, software (IXON, IXOFF, IXANY) or hardware
+// (CRTSCTS): the line settings have none, and a serial driver keeps the
+// termios the port's previous program left. A port left with CRTSCTS would
+// hold every write while CTS is low, and its driver or chip would drive RTS
+// by the receive queue, out of the RTS box's reach. The line settings (rate
+// and framing) stay.
 void makeRaw(termios2& t);
 
 // Whether a baud rate read back is the rate asked for, as near as the

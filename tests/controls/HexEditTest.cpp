@@ -9,9 +9,11 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QImage>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QStyleHints>
 #include <QTest>
 
 #include <functional>
@@ -269,6 +271,55 @@ TEST_F(HexEditTest, RawBytesStayThroughEditingAndCopying)
     edit.setPlainText(QString());
     edit.PasteDec();
     EXPECT_EQ(edit.toPlainText(), q(u"78 0A FF D6 0D 0A"));
+}
+
+// The caret beside a raw-byte box stays in sight: the box painted over the
+// character cell must not cover the caret at the cell's left edge. Each row
+// puts the caret somewhere on the first line and compares the pixels of its
+// column with the same area shown while the caret stands at the end of the
+// second line instead: the caret's column changes over the line's height.
+TEST_F(HexEditTest, TheCaretBesideARawByteBoxIsShown)
+{
+    const struct {
+        const char* what;
+        const char16_t* shown;   // the caret's place, as in StateNotation.h
+    } rows[] = {
+        {"before a box after text", u"a|\uF701b\nxxxxxxxx"},
+        {"before a box at the line's start", u"|\uF701b\nxxxxxxxx"},
+        {"between two boxes", u"a\uF701|\uF7FFb\nxxxxxxxx"},
+        {"after a box", u"a\uF701|b\nxxxxxxxx"},
+        {"beside plain text, for comparison", u"a|bc\nxxxxxxxx"},
+    };
+    // A caret that does not blink is shown in every picture.
+    struct SteadyCaret {
+        const int flashTime = QGuiApplication::styleHints()->cursorFlashTime();
+        SteadyCaret() { QGuiApplication::styleHints()->setCursorFlashTime(0); }
+        ~SteadyCaret() { QGuiApplication::styleHints()->setCursorFlashTime(flashTime); }
+    } steady;
+    edit.clearFocus();
+    edit.activateWindow();
+    edit.setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&edit));
+    ASSERT_TRUE(edit.hasFocus());
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        setState(row.shown);
+        const QRect caret = edit.cursorRect();
+        const QImage with = edit.viewport()->grab().toImage();
+        edit.moveCursor(QTextCursor::End);
+        const QImage without = edit.viewport()->grab().toImage();
+        ASSERT_EQ(with.size(), without.size());
+        ASSERT_GT(caret.height(), 4);
+        // The column of the caret's rectangle that changed most.
+        int changed = 0;
+        for (int x = caret.left(); x <= caret.right(); ++x) {
+            int inColumn = 0;
+            for (int y = caret.top(); y <= caret.bottom(); ++y)
+                inColumn += with.pixel(x, y) != without.pixel(x, y);
+            changed = std::max(changed, inColumn);
+        }
+        EXPECT_GE(changed, caret.height() - 1) << "of " << caret.height() << " rows at x " << caret.left();
+    }
 }
 
 // The change notification marks the window title while a data source is

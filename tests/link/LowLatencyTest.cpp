@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 #include <vector>
 
 namespace quillon {
@@ -74,10 +77,21 @@ INSTANTIATE_TEST_SUITE_P(
         LatencyCase{"driver_refusing_the_change", 0, EPERM, 0, {ASYNC_LOW_LATENCY}, 0}),
     [](const auto& row) { return std::string(row.param.what); });
 
-TEST(LowLatencyOnAPty, ThePseudoTerminalRefusesAndTheOpenGoesOn) {
+// The real ioctls, asked about a real pseudo-terminal: the call reaches the
+// descriptor (not EBADF), asks for the serial info (a terminal answers
+// TCGETS, not TIOCGSERIAL) and returns the errno, which is ENOTTY for a
+// driver without serial info. So the open goes on without the flag.
+TEST(LowLatencyOnAPty, ThePseudoTerminalHasNoSerialInfoAndTheOpenGoesOn) {
     PtyPair pty;
+    const int fd = ::open(pty.slavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(fd, 0) << errno;
+    ASSERT_EQ(::isatty(fd), 1);
     serial_struct info{};
-    EXPECT_NE(systemSerialInfo().get(-1, info), 0);
+    EXPECT_EQ(systemSerialInfo().get(fd, info), ENOTTY);
+    EXPECT_EQ(systemSerialInfo().set(fd, info), ENOTTY);
+    EXPECT_FALSE(setLowLatency(systemSerialInfo(), fd)) << "nothing to put back at close";
+    ::close(fd);
+
     int error = -1;
     auto device = openSerialDevice(pty.slavePath(), pty.lockFolder(), error);
     EXPECT_NE(device, nullptr) << error;

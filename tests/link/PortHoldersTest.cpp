@@ -8,12 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <grp.h>
+#include <map>
+#include <optional>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace quillon {
 namespace {
@@ -95,14 +98,61 @@ TEST(PortHolders, TheFlockHolderIsReadFromProcLocks) {
         << "the holder, not a POSIX lock, a waiter or another file's flock";
 }
 
-TEST(PortHolders, TheDeviceGroupIsTheNodesGroup) {
+// The groups /etc/group names, read as text: the expected names come from
+// the file itself, not from the C library's lookup that deviceGroup makes.
+std::map<gid_t, std::string> groupFile() {
+    std::map<gid_t, std::string> names;
+    std::ifstream in("/etc/group");
+    for (std::string line; std::getline(in, line);) {
+        // name:password:gid:members
+        const auto first = line.find(':');
+        const auto second = first == std::string::npos ? first : line.find(':', first + 1);
+        const auto third = second == std::string::npos ? second : line.find(':', second + 1);
+        if (third == std::string::npos) continue;
+        const std::string gid = line.substr(second + 1, third - second - 1);
+        if (gid.empty() || gid.find_first_not_of("0123456789") != std::string::npos) continue;
+        names.emplace(static_cast<gid_t>(std::stoul(gid)), line.substr(0, first));
+    }
+    return names;
+}
+
+// The groups this process may give its own file: any as root, else its own.
+std::vector<gid_t> groupsWeMayGive() {
+    if (::geteuid() == 0) {
+        std::vector<gid_t> all;
+        for (const auto& [gid, name] : groupFile()) all.push_back(gid);
+        return all;
+    }
+    std::vector<gid_t> own(static_cast<std::size_t>(std::max(0, ::getgroups(0, nullptr))));
+    own.resize(static_cast<std::size_t>(std::max(0, ::getgroups(static_cast<int>(own.size()), own.data()))));
+    own.push_back(::getegid());
+    return own;
+}
+
+// A node handed to a group picked by number, one other than this process's
+// own where it may give one, is named by that group's entry in /etc/group.
+TEST(PortHolders, TheDeviceGroupIsNamedByTheNodesGroup) {
     PtyPair pty;
-    struct stat st{};
-    ASSERT_EQ(::stat(pty.slavePath().c_str(), &st), 0);
-    const group* g = ::getgrgid(st.st_gid);
-    ASSERT_NE(g, nullptr);
-    EXPECT_EQ(deviceGroup(pty.slavePath()), g->gr_name);
+    const std::filesystem::path node = std::filesystem::path(pty.lockFolder()) / "ttyGroup";
+    std::ofstream(node).put('\n');
+    const std::map<gid_t, std::string> names = groupFile();
+    std::optional<gid_t> picked;
+    for (const gid_t gid : groupsWeMayGive()) {
+        if (!names.count(gid)) continue;
+        if (!picked || (*picked == ::getegid() && gid != ::getegid())) picked = gid;
+    }
+    ASSERT_TRUE(picked) << "no group of /etc/group that this process may give a file";
+    ASSERT_EQ(::chown(node.c_str(), static_cast<uid_t>(-1), *picked), 0) << errno;
+    EXPECT_EQ(deviceGroup(node.string()), names.at(*picked)) << "group " << *picked;
+
     EXPECT_EQ(deviceGroup("/nonexistent/ttyX"), "");
+    if (::geteuid() == 0) {
+        // A group by number only, which no entry names: nothing to tell.
+        gid_t unnamed = 54321;
+        while (names.count(unnamed)) ++unnamed;
+        ASSERT_EQ(::chown(node.c_str(), static_cast<uid_t>(-1), unnamed), 0) << errno;
+        EXPECT_EQ(deviceGroup(node.string()), "");
+    }
 }
 
 }  // namespace

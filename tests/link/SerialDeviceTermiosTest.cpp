@@ -72,5 +72,40 @@ TEST_F(DeviceTermios, TheParityAloneFollowsEachChange) {
     }
 }
 
+// A port keeps the termios its previous program left; a pseudo-terminal
+// keeps the flow-control bits too, set here through the master before the
+// open. Each kind is cleared by the open.
+TEST(DeviceTermiosAtOpen, NoFlowControlIsInheritedFromThePortsPreviousProgram) {
+    const struct {
+        const char* what;
+        tcflag_t iflag;
+        tcflag_t cflag;
+    } table[] = {
+        {"hardware, RTS/CTS", 0, CRTSCTS},
+        {"XON/XOFF both ways, any byte restarting output", IXON | IXOFF | IXANY, 0},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.what);
+        PtyPair pty;
+        termios2 left{};
+        ASSERT_EQ(::ioctl(pty.master(), TCGETS2, &left), 0);
+        left.c_iflag |= row.iflag;
+        left.c_cflag |= row.cflag;
+        ASSERT_EQ(::ioctl(pty.master(), TCSETS2, &left), 0);
+        termios2 before{};
+        ASSERT_EQ(::ioctl(pty.master(), TCGETS2, &before), 0);
+        ASSERT_EQ(before.c_iflag & row.iflag, row.iflag) << "the pseudo-terminal kept what was left";
+        ASSERT_EQ(before.c_cflag & row.cflag, row.cflag) << "the pseudo-terminal kept what was left";
+
+        int error = 0;
+        auto device = openSerialDevice(pty.slavePath(), pty.lockFolder(), error);
+        ASSERT_TRUE(device) << "errno " << error;
+        termios2 after{};
+        ASSERT_EQ(::ioctl(pty.master(), TCGETS2, &after), 0);
+        EXPECT_EQ(after.c_iflag & (IXON | IXOFF | IXANY), 0u);
+        EXPECT_EQ(after.c_cflag & CRTSCTS, 0u);
+    }
+}
+
 }  // namespace
 }  // namespace quillon

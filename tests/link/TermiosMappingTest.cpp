@@ -150,9 +150,39 @@ TEST(TermiosMapping, RawModePassesEveryByteAndReturnsAtOnce) {
     EXPECT_EQ(t.c_cflag & (CLOCAL | CREAD), static_cast<tcflag_t>(CLOCAL | CREAD));
     EXPECT_EQ(t.c_cc[VMIN], 0);
     EXPECT_EQ(t.c_cc[VTIME], 0);
-    // The line settings and hardware flow control are not raw mode's business.
+    // The line settings are not raw mode's business.
     EXPECT_EQ(settingsFromTermios2(t), settingsFromTermios2(busyTermios()));
-    EXPECT_NE(t.c_cflag & CRTSCTS, 0u);
+}
+
+// The program has no flow-control setting, so none that a port's previous
+// program left may stay: each kind alone, and all together, is cleared, and
+// nothing else of the struct moves with it.
+TEST(TermiosMapping, RawModeClearsEveryFlowControlLeftBehind) {
+    const struct {
+        const char* what;
+        tcflag_t iflag;
+        tcflag_t cflag;
+    } table[] = {
+        {"hardware, RTS/CTS", 0, CRTSCTS},
+        {"XON/XOFF on output", IXON, 0},
+        {"XON/XOFF on input", IXOFF, 0},
+        {"any byte restarts output", IXON | IXANY, 0},
+        {"every kind at once", IXON | IXOFF | IXANY, CRTSCTS},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.what);
+        termios2 plain = busyTermios();
+        plain.c_iflag &= ~(IXON | IXOFF | IXANY);
+        plain.c_cflag &= ~CRTSCTS;
+        termios2 left = plain;
+        left.c_iflag |= row.iflag;
+        left.c_cflag |= row.cflag;
+        makeRaw(plain);
+        makeRaw(left);
+        EXPECT_EQ(left.c_iflag & (IXON | IXOFF | IXANY), 0u);
+        EXPECT_EQ(left.c_cflag & CRTSCTS, 0u);
+        EXPECT_EQ(std::memcmp(&left, &plain, sizeof left), 0) << "raw mode depends on nothing but the flow control";
+    }
 }
 
 struct HoldsCase {
