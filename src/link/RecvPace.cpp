@@ -19,21 +19,25 @@ RecvPaceStep recvPace(const RecvPaceInput& in) {
     // fast one that has not yet refilled the queue just emptied): the next
     // byte is taken as it comes.
     if (in.read == 0) return step;
-    if (in.read >= kRecvQueueFull) {
+    if (in.read >= kRecvThrottleMark) {
         step.wait = RecvWait::None;
+        step.full = true;
         return step;
     }
     if (in.sinceFullRead < kRecvFloodPause) return step;
     if (in.sinceLastRead > kRecvLongestRateSpan || in.sinceLastRead < kRecvShortestRateSpan) return step;
-    // Time for the queue to fill to the planned mark at the rate this read
-    // came in.
+    // From the read, the time for the queue to fill to the planned mark at
+    // the rate this read came in, less the margin for a late wake-up.
     const microseconds fill{in.sinceLastRead.count() * static_cast<std::int64_t>(kRecvQueuePlanned) /
                             static_cast<std::int64_t>(in.read)};
-    const bool tooFastForTheShow = in.showEvery > microseconds{0} && fill < in.showEvery;
-    const microseconds sleep = tooFastForTheShow ? fill : std::min(in.untilShow, fill);
+    const microseconds readBy = fill - kRecvLateWake;
+    const bool tooFastForTheShow = in.showEvery > microseconds{0} && readBy < in.showEvery;
+    const microseconds byQueue = readBy - in.sinceRead;
+    const microseconds sleep = tooFastForTheShow ? byQueue : std::min(in.untilShow, byQueue);
     if (sleep < kShortestSleep) return step;
     step.wait = RecvWait::Sleep;
-    // Rounded down: a sleep that ends late misses the show it was for.
+    // Rounded down: a sleep that ends late misses the show it was for, or
+    // fills the queue beyond the plan.
     step.timeoutMs = static_cast<int>(sleep.count() / 1000);
     return step;
 }

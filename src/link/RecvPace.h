@@ -10,7 +10,7 @@
 // take what comes meanwhile at the rate the read came in:
 //  - a device whose queue holds an interval of its input is read just before
 //    each show, once a show;
-//  - a faster one (about 770 kbaud and up) is read each time its queue would
+//  - a faster one (about 700 kbaud and up) is read each time its queue would
 //    be three quarters full, whenever the show: reading for each show as
 //    well would cost a second wake-up an interval and show nothing sooner;
 //  - the first read after a quiet spell, or of a device that speaks only now
@@ -25,10 +25,20 @@
 //    flood is taken as fast as it comes and the port never waits for the
 //    window.
 // Why the queue's limit matters: Linux keeps 4095 bytes for a terminal and
-// throttles the driver once fewer than 128 are free. A USB adapter then stops
-// fetching, and its own buffer of a few hundred bytes overflows within
-// milliseconds at high rates when the line has no flow control. Three
-// quarters leaves a wake-up about 9 ms of lateness at 1 Mbaud before that.
+// throttles the driver once fewer than 128 are free, from 3968 queued. A USB
+// adapter then stops fetching, and its own buffer of a few hundred bytes
+// overflows within milliseconds at high rates when the line has no flow
+// control: the bytes are lost without a trace, the count and the receive
+// file agree with each other and not with the line. So "full" is that mark,
+// not the queue's end: a read of 3968 bytes or more counts as full. And every
+// sleep is planned against it: it ends, counted from the read, by the time
+// the queue would hold three quarters of the mark at the rate the read came
+// in, less the scheduler's margin (kRecvLateWake) for a wake-up that comes
+// late; the time the worker spent on the read itself counts too. A quarter of
+// the mark plus the margin is what a late wake-up then has before the
+// throttle: 5.5 ms at 4 Mbaud, 13 ms at 1 Mbaud. A device so fast that the
+// plan leaves less than a millisecond is never slept on: each read waits for
+// input. Fewer wake-ups never buy a throttled queue.
 //
 // Nothing is held back by this: every read is counted, rendered and queued
 // for the window when it is taken.
@@ -44,6 +54,9 @@ struct RecvPaceInput {
     // From the end of the work on the read before to this pass's read: the
     // time over which its bytes came in.
     std::chrono::microseconds sinceLastRead{0};
+    // From this pass's read to now: the work on it (a window thread far
+    // behind can hold it up), while the queue fills again.
+    std::chrono::microseconds sinceRead{0};
     // Until the worker should have read for the window's next show; 0 when
     // no show is coming.
     std::chrono::microseconds untilShow{0};
@@ -64,10 +77,22 @@ enum class RecvWait {
 struct RecvPaceStep {
     RecvWait wait = RecvWait::Input;
     int timeoutMs = -1;  // for Sleep
+    // The read counts as full: smaller reads soon after it are pauses of a
+    // flood (kRecvFloodPause), not a rate.
+    bool full = false;
 };
 
-// The most the worker lets the input queue fill between reads.
-inline constexpr std::size_t kRecvQueuePlanned = 3072;
+// Where Linux throttles the driver (fewer than 128 of a terminal's 4095
+// bytes free): a read of this many or more counts as full.
+inline constexpr std::size_t kRecvThrottleMark = 3968;
+// The most the worker plans to let the input queue fill between reads: three
+// quarters of the mark.
+inline constexpr std::size_t kRecvQueuePlanned = kRecvThrottleMark * 3 / 4;
+// How late a wake-up may come, taken off every sleep. A timer's wake-up on two
+// cores that other processes keep busy waits for the task running there to
+// reach the end of its slice (a few milliseconds under load); the quarter of
+// the mark above the plan is only 2.5 ms at 4 Mbaud, 400 bytes a millisecond.
+inline constexpr std::chrono::milliseconds kRecvLateWake{3};
 // The spans over which the bytes of a read give a stream's rate. Longer: the
 // line was quiet, or a steady stream (read at least once a show, 40 ms,
 // late turns included) has stopped. Shorter: the read took a piece of a
@@ -79,9 +104,6 @@ inline constexpr std::chrono::milliseconds kRecvShortestRateSpan{1};
 
 // How long after a full read a smaller one is taken for a pause of the flood.
 inline constexpr std::chrono::milliseconds kRecvFloodPause{100};
-
-// All Linux queues for a terminal.
-inline constexpr std::size_t kRecvQueueFull = 4095;
 
 RecvPaceStep recvPace(const RecvPaceInput& in);
 

@@ -1,6 +1,7 @@
 // How the receive worker waits after a pass: a steady device is slept through
 // until just before the window's next show, a fast one is read before its
-// queue can fill, and a quiet line is waited on for input.
+// queue can reach where Linux throttles the driver, even when the wake-up
+// comes late, and a quiet line is waited on for input.
 #include "RecvPace.h"
 
 #include <gtest/gtest.h>
@@ -36,12 +37,21 @@ RecvPaceInput fullReadBefore(microseconds ago, RecvPaceInput in) {
     return in;
 }
 
+// The worker spent `work` on the read before it asks how to wait.
+RecvPaceInput workedFor(microseconds work, RecvPaceInput in) {
+    in.sinceRead = work;
+    return in;
+}
+
+constexpr RecvPaceStep kFull{RecvWait::None, -1, true};
+
 class RecvPaceTable : public ::testing::TestWithParam<PaceCase> {};
 
 TEST_P(RecvPaceTable, DecidesTheWait) {
     const PaceCase& c = GetParam();
     const RecvPaceStep step = recvPace(c.in);
     EXPECT_EQ(step.wait, c.expected.wait);
+    EXPECT_EQ(step.full, c.expected.full);
     if (c.expected.wait == RecvWait::Sleep) {
         EXPECT_EQ(step.timeoutMs, c.expected.timeoutMs);
     }
@@ -52,22 +62,36 @@ INSTANTIATE_TEST_SUITE_P(Table, RecvPaceTable, ::testing::Values(
     // A read made with a show coming waits for input all the same once the
     // line has nothing more: the next byte starts a stream of its own.
     PaceCase{"NothingNewWaitsForInput", input(0, 10ms, 30ms), {RecvWait::Input, -1}},
-    // 115200 baud: 115 bytes every 10 ms; the queue would take 267 ms to
-    // fill to the mark, so the worker sleeps until it is to read for the show.
+    // 115200 baud: 115 bytes every 10 ms; the queue would take 259 ms to
+    // fill to the plan, so the worker sleeps until it is to read for the show.
     PaceCase{"SteadyDeviceSleepsUntilTheShow", input(115, 10ms, 37ms), {RecvWait::Sleep, 37}},
     // A part of a millisecond is not slept: the sleep ends by the show.
     PaceCase{"SleepRoundsDownToEndBeforeTheShow", input(115, 10ms, 36900us), {RecvWait::Sleep, 36}},
-    // 500 kbaud: the queue holds 61 ms of it, more than an interval.
+    // 500 kbaud: the queue holds 60 ms of it to the plan, more than an
+    // interval and a late wake-up.
     PaceCase{"HalfMegabaudIsStillReadForEachShow", input(500, 10ms, 37ms), {RecvWait::Sleep, 37}},
-    // 1 Mbaud: 1000 bytes every 10 ms reach the mark in 30.72 ms, within an
-    // interval: read by the queue, with no extra read for the show, however
-    // near or far it is.
-    PaceCase{"MegabaudIsReadByItsQueue", input(1000, 10ms, 37ms), {RecvWait::Sleep, 30}},
-    PaceCase{"MegabaudSkipsTheShowsOwnRead", input(1000, 10ms, 7ms), {RecvWait::Sleep, 30}},
-    PaceCase{"MegabaudShowFarOffStillByItsQueue", input(3000, 30ms, 10min), {RecvWait::Sleep, 30}},
+    // 1 Mbaud: 1000 bytes every 10 ms reach the plan (three quarters of the
+    // throttle mark, 2976 bytes) in 29.76 ms, less 3 ms for a late wake-up,
+    // within an interval: read by the queue, with no extra read for the
+    // show, however near or far it is.
+    PaceCase{"MegabaudIsReadByItsQueue", input(1000, 10ms, 37ms), {RecvWait::Sleep, 26}},
+    PaceCase{"MegabaudSkipsTheShowsOwnRead", input(1000, 10ms, 7ms), {RecvWait::Sleep, 26}},
+    PaceCase{"MegabaudShowFarOffStillByItsQueue", input(3000, 30ms, 10min), {RecvWait::Sleep, 26}},
     // A window that shows each read at once: no show to skip, the queue
     // still bounds the sleep.
-    PaceCase{"WithoutAnIntervalTheQueueStillBoundsTheSleep", input(1000, 10ms, 37ms, 0us), {RecvWait::Sleep, 30}},
+    PaceCase{"WithoutAnIntervalTheQueueStillBoundsTheSleep", input(1000, 10ms, 37ms, 0us), {RecvWait::Sleep, 26}},
+    // 4 Mbaud: the plan is 7.44 ms away; the sleep ends 3 ms before it, so a
+    // wake-up 5.5 ms late still finds the queue short of the throttle mark.
+    PaceCase{"FourMegabaudLeavesRoomForALateWakeUp", input(2000, 5ms, 37ms), {RecvWait::Sleep, 4}},
+    // 7.5 Mbaud: less than a millisecond is left once the margin is off; no
+    // sleep is worth that risk.
+    PaceCase{"TooFastForTheMarginWaitsForInput", input(1500, 2ms, 37ms), {RecvWait::Input, -1}},
+    // The plan counts from the read: the time the worker spent on it (a
+    // window thread far behind) has already filled the queue that much.
+    PaceCase{"WorkOnTheReadShortensTheSleep", workedFor(20ms, input(1000, 10ms, 37ms)), {RecvWait::Sleep, 6}},
+    PaceCase{"WorkPastThePlanWaitsForInput", workedFor(27ms, input(1000, 10ms, 37ms)), {RecvWait::Input, -1}},
+    // A slow device's show comes long before its plan, work or none.
+    PaceCase{"WorkDoesNotMoveTheShow", workedFor(5ms, input(115, 10ms, 37ms)), {RecvWait::Sleep, 37}},
     // The first bytes after a quiet spell give no rate (the span is the
     // silence): the next are waited for, even at a few megabaud.
     PaceCase{"FirstReadAfterAQuietLineWaitsForInput", input(64, 5s, 37ms), {RecvWait::Input, -1}},
@@ -81,17 +105,22 @@ INSTANTIATE_TEST_SUITE_P(Table, RecvPaceTable, ::testing::Values(
     // a slow device; soon after a full read it is not taken for one.
     PaceCase{"PauseOfAFloodWaitsForInput", fullReadBefore(3500us, input(512, 3400us, 28ms)), {RecvWait::Input, -1}},
     PaceCase{"PauseLaterInAFloodWaitsForInput", fullReadBefore(99ms, input(512, 8ms, 28ms)), {RecvWait::Input, -1}},
-    PaceCase{"FullAfterFullIsReadAgainAtOnce", fullReadBefore(2ms, input(4095, 2ms, 28ms)), {RecvWait::None, -1}},
+    PaceCase{"FullAfterFullIsReadAgainAtOnce", fullReadBefore(2ms, input(4095, 2ms, 28ms)), kFull},
     // A device that slowed down for good is slept on again.
     PaceCase{"LongAfterAFloodSleepsAgain", fullReadBefore(100ms, input(115, 10ms, 28ms)), {RecvWait::Sleep, 28}},
     // A full queue may have left more in the driver: the rate is unknown.
-    PaceCase{"FullReadIsReadAgainAtOnce", input(4095, 3ms, 37ms), {RecvWait::None, -1}},
-    PaceCase{"FullReadAMomentAfterTheLastIsReadAgainAtOnce", input(4095, 50us, 37ms), {RecvWait::None, -1}},
-    PaceCase{"FullReadIsReadAgainAtOnceHoweverSlow", input(4095, 60ms, 37ms), {RecvWait::None, -1}},
-    // Below full, everything that came is in the read, however near the
-    // top: 4000 bytes over 40 ms is a rate like any other, slept on by it
-    // (a read more than planned sleeps shorter than it came in).
-    PaceCase{"NearlyFullReadSleepsShorter", input(4000, 40ms, 37ms), {RecvWait::Sleep, 30}},
+    PaceCase{"FullReadIsReadAgainAtOnce", input(4095, 3ms, 37ms), kFull},
+    PaceCase{"FullReadAMomentAfterTheLastIsReadAgainAtOnce", input(4095, 50us, 37ms), kFull},
+    PaceCase{"FullReadIsReadAgainAtOnceHoweverSlow", input(4095, 60ms, 37ms), kFull},
+    // Full is where Linux throttles the driver, not the queue's end: from
+    // 3968 bytes the adapter has been told to stop, and what it could not
+    // keep is gone. However slowly such a read came in, it is no rate.
+    PaceCase{"ReadAtTheThrottleMarkIsFull", input(3968, 40ms, 37ms), kFull},
+    PaceCase{"NearlyFullReadIsFull", input(4000, 40ms, 37ms), kFull},
+    PaceCase{"ReadJustBelowTheQueuesEndIsFull", input(4094, 60ms, 37ms), kFull},
+    // A byte short of the mark is a rate, slept on only to the plan: more
+    // than planned came in, so the sleep is shorter than the span.
+    PaceCase{"ReadJustBelowTheMarkSleepsShorter", input(3967, 40ms, 37ms), {RecvWait::Sleep, 27}},
     // Small reads that come fast: not worth a sleep; wait for input.
     PaceCase{"FastSmallReadsWaitForInput", input(500, 100us, 37ms), {RecvWait::Input, -1}},
     // No show coming (a window that shows every read at once).

@@ -1,6 +1,7 @@
 // The receive worker against a recording device and a fake window: what each
 // read counts and appends, the carried lead byte, the limits of a pass, the
-// receive file, counter resets, and waiting without spinning.
+// receive file, counter resets, waiting without spinning, and a flood's
+// pause after a read at the throttle mark.
 #include "FakeDevice.h"
 #include "FakeWindow.h"
 #include "RecvFileScratch.h"
@@ -10,9 +11,12 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <mutex>
 #include <ostream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace quillon {
@@ -403,6 +407,66 @@ TEST(RecvWorkerShowTest, ReadsAgainForTheWindowsNextShowNotForEachByte) {
     ASSERT_TRUE(worker.waitFinished(kWaitGuardMs));
     worker.join();
     EXPECT_EQ(window.log(), expected);
+}
+
+// A read of 3968 to 4094 bytes counts as full, as one of the queue's whole
+// 4095 does: Linux throttles the driver from that mark. A small read soon
+// after it is a pause of the flood, not a slow device, and the next byte is
+// taken as it comes; slept on by the pause's "rate" (a byte in 5 ms: 15 s to
+// the plan), the worker would leave the rest of the flood unread.
+TEST(RecvWorkerFloodTest, SmallReadSoonAfterOneAtTheThrottleMarkIsNoRate) {
+    using Clock = std::chrono::steady_clock;
+    LinkState link;
+    FakeWindow window{link};
+    window.nextShowIn = std::chrono::minutes(10);
+    RecvFile file;
+    const auto device = std::make_shared<FakeDevice>();
+    std::mutex readsMutex;
+    std::vector<std::pair<Clock::time_point, std::size_t>> reads;
+    device->onRead = [&](std::size_t n) {
+        std::lock_guard lock(readsMutex);
+        reads.emplace_back(Clock::now(), n);
+    };
+    RecvWorker worker{link, window, file, kWakeOnly};
+    link.m_hComm.store(device);
+    link.m_bRecvEnable.store(true);
+    worker.start();
+    ASSERT_TRUE(device->waitFor([](const FakeDeviceState& s) { return s.idleWaits >= 1; }));
+    const auto idleWaitsAbove = [&](int n) {
+        return device->waitFor([n](const FakeDeviceState& s) { return s.idleWaits > n; });
+    };
+
+    // Only a small read within the pause (100 ms after the full one) shows
+    // the rule; a machine that stalled the test past it has the flood sent
+    // again.
+    bool shown = false;
+    for (int attempt = 0; attempt < 5 && !shown; ++attempt) {
+        const int beforeFlood = device->arrive(std::string(3968, 'a'));
+        // Read whole, then nothing is left: the worker waits for input.
+        ASSERT_TRUE(idleWaitsAbove(beforeFlood));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const int beforeByte = device->arrive("b");
+        const bool takenAsInput = idleWaitsAbove(beforeByte);
+        Clock::duration afterFull{};
+        {
+            std::lock_guard lock(readsMutex);
+            ASSERT_GE(reads.size(), 2u);
+            ASSERT_EQ(reads[reads.size() - 2].second, 3968u) << "the flood came in more than one read";
+            afterFull = reads.back().first - reads[reads.size() - 2].first;
+        }
+        if (afterFull < std::chrono::milliseconds(90)) {
+            shown = true;
+            EXPECT_TRUE(takenAsInput) << "the read a moment after a read of 3968 bytes was slept on as a rate";
+        } else if (!takenAsInput) {
+            link.m_wake.notify();
+            ASSERT_TRUE(idleWaitsAbove(beforeByte));
+        }
+    }
+    EXPECT_TRUE(shown) << "the test was never let read within the flood's pause";
+
+    worker.requestStop();
+    ASSERT_TRUE(worker.waitFinished(kWaitGuardMs));
+    worker.join();
 }
 
 }  // namespace
