@@ -51,24 +51,33 @@ public:
 
     std::atomic<int> peak{0};
     std::atomic<std::int64_t> reads{0}, atThrottle{0}, inputWaits{0};
-    // The longest time between two looks at the queue, and that before the
-    // fullest look.
-    std::atomic<std::int64_t> longestGapUs{0}, gapBeforePeakUs{0};
+    // Before the fullest look: the time since the look before it, and the
+    // rate the read before it gave (its bytes over the time since the read
+    // before that, as the worker reckons a rate), in bytes a millisecond.
+    std::atomic<std::int64_t> gapBeforePeakUs{0};
+    std::atomic<double> rateBeforePeak{0};
 
     int queued(int& count) override {
         const int error = m_inner->queued(count);
         const auto now = std::chrono::steady_clock::now();
-        const std::int64_t gapUs =
-            m_lastLook ? std::chrono::duration_cast<std::chrono::microseconds>(now - *m_lastLook).count() : 0;
+        const auto usSince = [&](const std::optional<std::chrono::steady_clock::time_point>& then) {
+            return then ? std::chrono::duration_cast<std::chrono::microseconds>(now - *then).count() : 0;
+        };
+        const std::int64_t gapUs = usSince(m_lastLook);
         m_lastLook = now;
         if (error != 0 || count <= 0) return error;
         reads.fetch_add(1, std::memory_order_relaxed);
         if (count >= kThrottledAt) atThrottle.fetch_add(1, std::memory_order_relaxed);
-        if (gapUs > longestGapUs.load(std::memory_order_relaxed)) longestGapUs.store(gapUs, std::memory_order_relaxed);
         if (count > peak.load(std::memory_order_relaxed)) {
             peak.store(count, std::memory_order_relaxed);
             gapBeforePeakUs.store(gapUs, std::memory_order_relaxed);
+            rateBeforePeak.store(m_lastReadSpanUs > 0 ? 1000.0 * m_lastReadCount / static_cast<double>(m_lastReadSpanUs)
+                                                      : 0,
+                                 std::memory_order_relaxed);
         }
+        m_lastReadSpanUs = usSince(m_lastRead);
+        m_lastRead = now;
+        m_lastReadCount = count;
         return error;
     }
     bool waitReadableOrWake(WakeSignal& wake, int timeoutMs) override {
@@ -96,8 +105,11 @@ public:
 
 private:
     const std::shared_ptr<SerialDevice> m_inner;
-    // The receive worker's own.
-    std::optional<std::chrono::steady_clock::time_point> m_lastLook;
+    // The receive worker's own: its last look, its last look that found
+    // bytes, their count and the time since the look with bytes before.
+    std::optional<std::chrono::steady_clock::time_point> m_lastLook, m_lastRead;
+    int m_lastReadCount = 0;
+    std::int64_t m_lastReadSpanUs = 0;
 };
 
 // A second process that keeps one core busy until it is killed, or until the
@@ -250,10 +262,11 @@ bool runOne(Stream& stream, PrintingPrompter& prompter, bool binary, int seconds
     const bool exact = static_cast<std::size_t>(dlg->m_nRecvCount.load()) == total && got.first == expectedHash &&
                        got.second == expectedSize && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     const int peak = watch->peak.load();
-    std::printf("  %6ld %9d%s %9lld %10.1f %8.2f %8.0f %8.1f %9.1f %7.1f %9.2f %8.1f %6lld%s  %s\n", stream.rate / 1000,
-                peak, peak >= kThrottledAt ? "!" : " ", static_cast<long long>(watch->atThrottle.load()), workerWakeUps,
-                workerCpu, runDelayUs, static_cast<double>(watch->reads.load()) / wall,
-                static_cast<double>(watch->inputWaits.load()) / wall, watch->gapBeforePeakUs.load() / 1e3,
+    std::printf("  %6ld %9d%s %9lld %10.1f %8.2f %8.0f %8.1f %9.1f %7.1f %7.0f %9.2f %8.1f %6lld%s  %s\n",
+                stream.rate / 1000, peak, peak >= kThrottledAt ? "!" : " ",
+                static_cast<long long>(watch->atThrottle.load()), workerWakeUps, workerCpu, runDelayUs,
+                static_cast<double>(watch->reads.load()) / wall, static_cast<double>(watch->inputWaits.load()) / wall,
+                watch->gapBeforePeakUs.load() / 1e3, watch->rateBeforePeak.load(),
                 100 * (after.cpuSeconds - before.cpuSeconds) / wall, written.latestNs / 1e6,
                 static_cast<long long>(written.lateWrites), written.realTime ? "" : " (writer not real-time)",
                 exact ? "every byte" : "BYTES MISSING");
@@ -291,15 +304,16 @@ int queueFill(int argc, char** argv, bool binary, int seconds, bool load) {
     std::printf("  load average before: %s; %s\n", loadBefore.c_str(),
                 busy ? ("a busy-looping child keeps a core busy (pid " + std::to_string(busy->pid()) + ")").c_str()
                      : "no load of its own");
-    std::printf("  kB/s   largest reads>=%d recv-wake/s recv-CPU%% queued-us reads/s inputwait/s gap-ms   CPU%%proc "
-                "late-ms late>1ms\n",
+    std::printf("  kB/s   largest reads>=%d recv-wake/s recv-CPU%% queued-us reads/s inputwait/s gap-ms seen-kB/s "
+                "CPU%%proc late-ms late>1ms\n",
                 kThrottledAt);
     bool ok = true;
     for (Stream& s : streams) ok = runOne(s, prompter, binary, seconds) && ok;
     std::printf("  largest: the most FIONREAD found just before a read (! from %d, where a real adapter is throttled);\n"
                 "  recv-wake/s: the receive worker's voluntary context switches; queued-us: its mean wait for a\n"
                 "  processor per wake-up (schedstat run delay); inputwait/s: its waits for input;\n"
-                "  gap-ms: time since the look before the fullest; late-ms, late>1ms: the writer behind its deadlines\n"
+                "  gap-ms: time since the look before the fullest; seen-kB/s: the rate the read before it gave, which\n"
+                "  the worker slept on; late-ms, late>1ms: the writer behind its deadlines\n"
                 "  (its writes also wait while the pseudo-terminal's buffers are full, that is while the port is not read)\n",
                 kThrottledAt);
     std::printf("  load average after: %s\n", loadAverage().c_str());
