@@ -24,12 +24,14 @@ RecvPaceStep recvPace(const RecvPaceInput& in) {
         step.full = true;
         return step;
     }
-    if (in.sinceFullRead < kRecvFloodPause) return step;
     if (in.sinceLastRead > kRecvLongestRateSpan || in.sinceLastRead < kRecvShortestRateSpan) return step;
+    step.rate = static_cast<std::int64_t>(in.read) * 1'000'000 / in.sinceLastRead.count();
+    if (in.sinceFullRead < kRecvFloodPause) return step;
     // From the read, the time for the queue to fill to the planned mark at
-    // the rate this read came in, less the margin for a late wake-up.
-    const microseconds fill{in.sinceLastRead.count() * static_cast<std::int64_t>(kRecvQueuePlanned) /
-                            static_cast<std::int64_t>(in.read)};
+    // the rate this read came in, or the faster one seen lately, less the
+    // margin for a late wake-up.
+    const std::int64_t rate = std::max(step.rate, in.recentRate);
+    const microseconds fill{static_cast<std::int64_t>(kRecvQueuePlanned) * 1'000'000 / rate};
     const microseconds readBy = fill - kRecvLateWake;
     const bool tooFastForTheShow = in.showEvery > microseconds{0} && readBy < in.showEvery;
     const microseconds byQueue = readBy - in.sinceRead;
@@ -40,6 +42,20 @@ RecvPaceStep recvPace(const RecvPaceInput& in) {
     // fills the queue beyond the plan.
     step.timeoutMs = static_cast<int>(sleep.count() / 1000);
     return step;
+}
+
+void RecvRateMemory::note(std::int64_t rate, Clock::time_point at) {
+    if (rate <= 0) return;
+    if (rate >= m_rate || at - m_at >= kRecvRateMemory) {
+        m_rate = rate;
+        m_at = at;
+    } else if (rate * 4 >= m_rate * 3) {
+        m_at = at;
+    }
+}
+
+std::int64_t RecvRateMemory::fastest(Clock::time_point now) const {
+    return m_rate > 0 && now - m_at < kRecvRateMemory ? m_rate : 0;
 }
 
 }  // namespace quillon

@@ -24,6 +24,13 @@
 //    may be waiting in the driver, at a rate the read cannot tell. So a
 //    flood is taken as fast as it comes and the port never waits for the
 //    window.
+//  - a read slower than the fastest of the last tenth of a second is slept
+//    on at that fastest rate (RecvRateMemory): a device that paused for a
+//    moment (between its frames, or while the processor it ran on was taken
+//    away) goes on at its own rate after the pause, not at the average the
+//    read saw, so the sleep must not grow with the pause. A device that
+//    slowed down for good is slept on by its new rate a tenth of a second
+//    later.
 // Why the queue's limit matters: Linux keeps 4095 bytes for a terminal and
 // throttles the driver once fewer than 128 are free, from 3968 queued. A USB
 // adapter then stops fetching, and its own buffer of a few hundred bytes
@@ -66,6 +73,9 @@ struct RecvPaceInput {
     // Since a read last found the queue full (the worker's last read that
     // did); long past when none did.
     std::chrono::microseconds sinceFullRead = std::chrono::microseconds::max();
+    // The fastest rate reads gave lately (RecvRateMemory::fastest), in bytes
+    // a second; 0 when none did.
+    std::int64_t recentRate = 0;
 };
 
 enum class RecvWait {
@@ -80,6 +90,10 @@ struct RecvPaceStep {
     // The read counts as full: smaller reads soon after it are pauses of a
     // flood (kRecvFloodPause), not a rate.
     bool full = false;
+    // The rate the read came in at, in bytes a second, for RecvRateMemory;
+    // 0 when it gives none (nothing read, full, or a span outside the rate
+    // spans).
+    std::int64_t rate = 0;
 };
 
 // Where Linux throttles the driver (fewer than 128 of a terminal's 4095
@@ -104,7 +118,27 @@ inline constexpr std::chrono::milliseconds kRecvShortestRateSpan{1};
 
 // How long after a full read a smaller one is taken for a pause of the flood.
 inline constexpr std::chrono::milliseconds kRecvFloodPause{100};
+// How long a rate is remembered after the last read that came in at it, or
+// at three quarters of it or more.
+inline constexpr std::chrono::milliseconds kRecvRateMemory{100};
 
 RecvPaceStep recvPace(const RecvPaceInput& in);
+
+// The fastest rate the reads of a stream gave lately. A read as fast or
+// faster takes its place; one at three quarters of it or more (the same
+// stream, read a little early or late) keeps it for another kRecvRateMemory;
+// a slower one leaves it to run out.
+class RecvRateMemory {
+public:
+    using Clock = std::chrono::steady_clock;
+    // A read's rate (RecvPaceStep::rate), taken at `at`; 0 adds nothing.
+    void note(std::int64_t rate, Clock::time_point at);
+    // The rate remembered at `now`, 0 once it has run out.
+    std::int64_t fastest(Clock::time_point now) const;
+
+private:
+    std::int64_t m_rate = 0;
+    Clock::time_point m_at{};
+};
 
 }  // namespace quillon

@@ -23,6 +23,7 @@
 // own lock.
 #include "LinkState.h"
 #include "RecvFile.h"
+#include "RecvPace.h"
 #include "WakeSignal.h"
 #include "WorkerThread.h"
 #include "WorkerWindow.h"
@@ -78,6 +79,8 @@ private:
     // input queue full.
     Clock::time_point m_readAt{};
     std::optional<Clock::time_point> m_fullReadAt;
+    // The fastest rate its reads gave lately.
+    RecvRateMemory m_rates;
     // Last, so that the thread is joined before the members it uses go.
     WorkerThread m_thread;
 };

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <string>
+#include <vector>
 
 namespace quillon {
 namespace {
@@ -40,6 +42,12 @@ RecvPaceInput fullReadBefore(microseconds ago, RecvPaceInput in) {
 // The worker spent `work` on the read before it asks how to wait.
 RecvPaceInput workedFor(microseconds work, RecvPaceInput in) {
     in.sinceRead = work;
+    return in;
+}
+
+// The fastest rate reads gave lately, in bytes a second.
+RecvPaceInput fastestLately(std::int64_t rate, RecvPaceInput in) {
+    in.recentRate = rate;
     return in;
 }
 
@@ -92,6 +100,16 @@ INSTANTIATE_TEST_SUITE_P(Table, RecvPaceTable, ::testing::Values(
     PaceCase{"WorkPastThePlanWaitsForInput", workedFor(27ms, input(1000, 10ms, 37ms)), {RecvWait::Input, -1}},
     // A slow device's show comes long before its plan, work or none.
     PaceCase{"WorkDoesNotMoveTheShow", workedFor(5ms, input(115, 10ms, 37ms)), {RecvWait::Sleep, 37}},
+    // 2 Mbaud that paused for 3.5 ms: 1344 bytes in 11.5 ms is 117 kB/s, 22 ms
+    // to the plan; the stream goes on at 200 kB/s, which fills the queue to
+    // the throttle mark in 20 ms. Slept on by the rate seen before the pause.
+    PaceCase{"PausedStreamSleepsByItsRateBeforeThePause", fastestLately(200'000, input(1344, 11500us, 37ms)),
+             {RecvWait::Sleep, 11}},
+    PaceCase{"PauseOfFourMegabaudWaitsForInputAfterAFastRead", fastestLately(800'000, input(1344, 11500us, 37ms)),
+             {RecvWait::Input, -1}},
+    // A read faster than what is remembered goes by its own rate.
+    PaceCase{"FasterThanRememberedSleepsByItsOwnRate", fastestLately(100'000, input(2000, 5ms, 37ms)),
+             {RecvWait::Sleep, 4}},
     // The first bytes after a quiet spell give no rate (the span is the
     // silence): the next are waited for, even at a few megabaud.
     PaceCase{"FirstReadAfterAQuietLineWaitsForInput", input(64, 5s, 37ms), {RecvWait::Input, -1}},
@@ -127,6 +145,45 @@ INSTANTIATE_TEST_SUITE_P(Table, RecvPaceTable, ::testing::Values(
     PaceCase{"NoShowComingWaitsForInput", input(115, 10ms, 0us, 0us), {RecvWait::Input, -1}},
     PaceCase{"ShowDueWithinAMillisecondWaitsForInput", input(115, 10ms, 900us), {RecvWait::Input, -1}}),
     [](const ::testing::TestParamInfo<PaceCase>& row) { return std::string(row.param.name); });
+
+// The fastest rate of the last tenth of a second: a read as fast or faster
+// takes its place, one at three quarters of it or more keeps it, a slower
+// one (a pause, or a device that slowed down) leaves it to run out.
+struct RateNote {
+    std::int64_t rate;
+    std::chrono::milliseconds at;
+};
+struct MemoryCase {
+    const char* name;
+    std::vector<RateNote> notes;
+    std::chrono::milliseconds askedAt;
+    std::int64_t expected;
+};
+
+std::ostream& operator<<(std::ostream& os, const MemoryCase& c) { return os << c.name; }
+
+class RecvRateMemoryTable : public ::testing::TestWithParam<MemoryCase> {};
+
+TEST_P(RecvRateMemoryTable, KeepsTheFastestRateOfTheLastTenthOfASecond) {
+    const MemoryCase& c = GetParam();
+    const RecvRateMemory::Clock::time_point start{std::chrono::hours(1)};
+    RecvRateMemory memory;
+    for (const RateNote& n : c.notes) memory.note(n.rate, start + n.at);
+    EXPECT_EQ(memory.fastest(start + c.askedAt), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RecvRateMemoryTable, ::testing::Values(
+    MemoryCase{"NothingRemembered", {}, 0ms, 0},
+    MemoryCase{"AReadWithoutARateAddsNothing", {{0, 0ms}}, 0ms, 0},
+    MemoryCase{"KeptForATenthOfASecond", {{400'000, 0ms}}, 99ms, 400'000},
+    MemoryCase{"RunsOutAfterATenthOfASecond", {{400'000, 0ms}}, 100ms, 0},
+    MemoryCase{"FasterReadTakesItsPlace", {{400'000, 0ms}, {500'000, 10ms}}, 10ms, 500'000},
+    MemoryCase{"PauseLeavesTheFasterRate", {{400'000, 0ms}, {200'000, 10ms}}, 10ms, 400'000},
+    MemoryCase{"PauseDoesNotKeepItLonger", {{400'000, 0ms}, {200'000, 90ms}}, 100ms, 0},
+    MemoryCase{"SameStreamKeepsIt", {{400'000, 0ms}, {300'000, 90ms}}, 180ms, 400'000},
+    MemoryCase{"SlowerDeviceTakesOverOnceItRunsOut", {{400'000, 0ms}, {100'000, 50ms}, {100'000, 120ms}}, 130ms,
+               100'000}),
+    [](const ::testing::TestParamInfo<MemoryCase>& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace quillon

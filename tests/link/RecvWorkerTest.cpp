@@ -1,7 +1,7 @@
 // The receive worker against a recording device and a fake window: what each
 // read counts and appends, the carried lead byte, the limits of a pass, the
-// receive file, counter resets, waiting without spinning, and a flood's
-// pause after a read at the throttle mark.
+// receive file, counter resets, waiting without spinning, and a pause after
+// a fast read.
 #include "FakeDevice.h"
 #include "FakeWindow.h"
 #include "RecvFileScratch.h"
@@ -409,13 +409,26 @@ TEST(RecvWorkerShowTest, ReadsAgainForTheWindowsNextShowNotForEachByte) {
     EXPECT_EQ(window.log(), expected);
 }
 
-// A read of 3968 to 4094 bytes counts as full, as one of the queue's whole
-// 4095 does: Linux throttles the driver from that mark. A small read soon
-// after it is a pause of the flood, not a slow device, and the next byte is
-// taken as it comes; slept on by the pause's "rate" (a byte in 5 ms: 15 s to
-// the plan), the worker would leave the rest of the flood unread.
-TEST(RecvWorkerFloodTest, SmallReadSoonAfterOneAtTheThrottleMarkIsNoRate) {
+// A small read soon after a fast one is a pause of the stream, not a slow
+// device: slept on by the pause's "rate" (a byte in 5 ms: 15 s to the plan),
+// the worker would leave the rest of the stream unread while it fills the
+// queue. After a read of 3968 to 4094 bytes, which counts as full as one of
+// the queue's whole 4095 does (Linux throttles the driver from that mark),
+// the next byte is taken as it comes; after a read at 400 kB/s, the worker
+// sleeps by that rate, a few milliseconds, and then waits for input again.
+struct FastRead {
+    const char* name;
+    std::string lead;  // read about 5 ms before, so that `fast` gives a rate; none for a full read
+    std::string fast;
+};
+
+std::ostream& operator<<(std::ostream& os, const FastRead& c) { return os << c.name; }
+
+class RecvWorkerPause : public ::testing::TestWithParam<FastRead> {};
+
+TEST_P(RecvWorkerPause, SmallReadSoonAfterAFastOneIsNotSleptOnForSeconds) {
     using Clock = std::chrono::steady_clock;
+    const FastRead& c = GetParam();
     LinkState link;
     FakeWindow window{link};
     window.nextShowIn = std::chrono::minutes(10);
@@ -435,39 +448,50 @@ TEST(RecvWorkerFloodTest, SmallReadSoonAfterOneAtTheThrottleMarkIsNoRate) {
     const auto idleWaitsAbove = [&](int n) {
         return device->waitFor([n](const FakeDeviceState& s) { return s.idleWaits > n; });
     };
+    const auto arriveLater = [&](const std::string& bytes) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return device->arrive(bytes);
+    };
 
-    // Only a small read within the pause (100 ms after the full one) shows
-    // the rule; a machine that stalled the test past it has the flood sent
-    // again.
+    // Only a small read within a tenth of a second of the fast one shows the
+    // rule; a machine that stalled the test past it has the stream start
+    // again, after a quiet spell that makes the lead's read give no rate.
     bool shown = false;
     for (int attempt = 0; attempt < 5 && !shown; ++attempt) {
-        const int beforeFlood = device->arrive(std::string(3968, 'a'));
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        if (!c.lead.empty()) {
+            ASSERT_TRUE(idleWaitsAbove(device->arrive(c.lead)));
+        }
         // Read whole, then nothing is left: the worker waits for input.
-        ASSERT_TRUE(idleWaitsAbove(beforeFlood));
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        const int beforeByte = device->arrive("b");
-        const bool takenAsInput = idleWaitsAbove(beforeByte);
-        Clock::duration afterFull{};
+        ASSERT_TRUE(idleWaitsAbove(c.lead.empty() ? device->arrive(c.fast) : arriveLater(c.fast)));
+        const int beforeByte = arriveLater("b");
+        const bool waitsForInput = idleWaitsAbove(beforeByte);
+        Clock::duration afterFast{};
         {
             std::lock_guard lock(readsMutex);
             ASSERT_GE(reads.size(), 2u);
-            ASSERT_EQ(reads[reads.size() - 2].second, 3968u) << "the flood came in more than one read";
-            afterFull = reads.back().first - reads[reads.size() - 2].first;
+            ASSERT_EQ(reads[reads.size() - 2].second, c.fast.size()) << "the fast bytes came in more than one read";
+            afterFast = reads.back().first - reads[reads.size() - 2].first;
         }
-        if (afterFull < std::chrono::milliseconds(90)) {
+        if (afterFast < std::chrono::milliseconds(90)) {
             shown = true;
-            EXPECT_TRUE(takenAsInput) << "the read a moment after a read of 3968 bytes was slept on as a rate";
-        } else if (!takenAsInput) {
+            EXPECT_TRUE(waitsForInput) << "the byte a moment after the fast read was slept on for seconds";
+        } else if (!waitsForInput) {
             link.m_wake.notify();
             ASSERT_TRUE(idleWaitsAbove(beforeByte));
         }
     }
-    EXPECT_TRUE(shown) << "the test was never let read within the flood's pause";
+    EXPECT_TRUE(shown) << "the test was never let read within a tenth of a second of the fast read";
 
     worker.requestStop();
     ASSERT_TRUE(worker.waitFinished(kWaitGuardMs));
     worker.join();
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, RecvWorkerPause, ::testing::Values(
+    FastRead{"AtTheThrottleMark", "", std::string(3968, 'a')},
+    FastRead{"AtFourHundredKilobytesASecond", "A", std::string(2000, 'a')}),
+    [](const ::testing::TestParamInfo<FastRead>& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace quillon
