@@ -22,10 +22,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <deque>
 #include <sched.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <sys/prctl.h>
@@ -41,39 +43,58 @@ constexpr int kThrottledAt = 3968;
 constexpr std::size_t kPiece = 64;
 constexpr long kRates[] = {100'000, 200'000, 300'000, 400'000};
 
+// What the receive worker did through the port: a look at the queue (its
+// count), or a wait for input begun or ended.
+struct PortEvent {
+    std::chrono::steady_clock::time_point at;
+    enum Kind { Look, Wait, Woke } kind;
+    int count;  // for Look
+};
+
 // The port as the window opened it, with each count the receive worker asks
-// for (FIONREAD, just before its read of that many bytes) recorded. Only the
-// receive worker calls queued(); the figures are atomics because the window
-// thread reads them while the worker runs.
+// for (FIONREAD, just before its read of that many bytes) recorded, and the
+// worker's last steps before the fullest look kept. Only the receive worker
+// calls queued() and waits for input; the window thread reads the figures.
 class QueueWatch final : public SerialDevice {
 public:
     explicit QueueWatch(std::shared_ptr<SerialDevice> inner) : m_inner(std::move(inner)) {}
 
     std::atomic<int> peak{0};
     std::atomic<std::int64_t> reads{0}, atThrottle{0}, inputWaits{0};
+
     // Before the fullest look: the time since the look before it, and the
     // rate the read before it gave (its bytes over the time since the read
     // before that, as the worker reckons a rate), in bytes a millisecond.
-    std::atomic<std::int64_t> gapBeforePeakUs{0};
-    std::atomic<double> rateBeforePeak{0};
+    struct BeforePeak {
+        std::int64_t gapUs = 0;
+        double rate = 0;
+        std::vector<PortEvent> steps;  // the last steps, the fullest look last
+    };
+    BeforePeak beforePeak() const {
+        std::lock_guard lock(m_mutex);
+        return m_beforePeak;
+    }
 
     int queued(int& count) override {
         const int error = m_inner->queued(count);
         const auto now = std::chrono::steady_clock::now();
+        std::lock_guard lock(m_mutex);
         const auto usSince = [&](const std::optional<std::chrono::steady_clock::time_point>& then) {
             return then ? std::chrono::duration_cast<std::chrono::microseconds>(now - *then).count() : 0;
         };
         const std::int64_t gapUs = usSince(m_lastLook);
         m_lastLook = now;
-        if (error != 0 || count <= 0) return error;
+        if (error != 0) return error;
+        note({now, PortEvent::Look, count});
+        if (count <= 0) return error;
         reads.fetch_add(1, std::memory_order_relaxed);
         if (count >= kThrottledAt) atThrottle.fetch_add(1, std::memory_order_relaxed);
         if (count > peak.load(std::memory_order_relaxed)) {
             peak.store(count, std::memory_order_relaxed);
-            gapBeforePeakUs.store(gapUs, std::memory_order_relaxed);
-            rateBeforePeak.store(m_lastReadSpanUs > 0 ? 1000.0 * m_lastReadCount / static_cast<double>(m_lastReadSpanUs)
-                                                      : 0,
-                                 std::memory_order_relaxed);
+            m_beforePeak.gapUs = gapUs;
+            m_beforePeak.rate =
+                m_lastReadSpanUs > 0 ? 1000.0 * m_lastReadCount / static_cast<double>(m_lastReadSpanUs) : 0;
+            m_beforePeak.steps.assign(m_recent.begin(), m_recent.end());
         }
         m_lastReadSpanUs = usSince(m_lastRead);
         m_lastRead = now;
@@ -82,7 +103,14 @@ public:
     }
     bool waitReadableOrWake(WakeSignal& wake, int timeoutMs) override {
         inputWaits.fetch_add(1, std::memory_order_relaxed);
-        return m_inner->waitReadableOrWake(wake, timeoutMs);
+        {
+            std::lock_guard lock(m_mutex);
+            note({std::chrono::steady_clock::now(), PortEvent::Wait, 0});
+        }
+        const bool readable = m_inner->waitReadableOrWake(wake, timeoutMs);
+        std::lock_guard lock(m_mutex);
+        note({std::chrono::steady_clock::now(), PortEvent::Woke, 0});
+        return readable;
     }
 
     int applySettings(const LineSettings& s) override { return m_inner->applySettings(s); }
@@ -104,9 +132,17 @@ public:
     int waitModemLineChange(unsigned lines) override { return m_inner->waitModemLineChange(lines); }
 
 private:
+    void note(const PortEvent& event) {
+        m_recent.push_back(event);
+        if (m_recent.size() > 16) m_recent.pop_front();
+    }
+
     const std::shared_ptr<SerialDevice> m_inner;
-    // The receive worker's own: its last look, its last look that found
-    // bytes, their count and the time since the look with bytes before.
+    mutable std::mutex m_mutex;
+    std::deque<PortEvent> m_recent;
+    BeforePeak m_beforePeak;
+    // The last look, the last look that found bytes, their count and the
+    // time since the look with bytes before.
     std::optional<std::chrono::steady_clock::time_point> m_lastLook, m_lastRead;
     int m_lastReadCount = 0;
     std::int64_t m_lastReadSpanUs = 0;
@@ -138,24 +174,27 @@ private:
 };
 
 struct WriterReport {
-    std::int64_t latestNs = -1;   // how far a piece fell behind its deadline at worst
-    std::int64_t lateWrites = 0;  // pieces written more than 1 ms after their deadline
-    bool realTime = false;        // the writer ran ahead of every process (SCHED_FIFO)
+    std::int64_t longestStallNs = -1;  // how far a piece fell behind its deadline at worst
+    std::int64_t stalls = 0;           // pieces more than 1 ms late: the pace went on from there
+    bool realTime = false;             // the writer ran ahead of every process (SCHED_FIFO)
 };
 
 std::size_t streamBytes(long rate, int seconds) {
     return static_cast<std::size_t>(rate) * static_cast<std::size_t>(seconds) / kPiece * kPiece;
 }
 
-// The device: one 64-byte piece at each deadline (piece k at k * 64 / rate
-// seconds, absolute, so that a late write never shifts the pace). A real
-// adapter keeps its pace however busy the processors are: its data comes in
-// through interrupts and the driver's completions, ahead of every process.
-// So the writer runs ahead of them too where it may (SCHED_FIFO: root, or a
-// real-time limit); at normal priority it would be held up with the program
-// and then write its backlog at once, a burst no adapter makes. From the
-// line discipline on, the pieces take the path an adapter's do (the tty
-// buffer, pushed by a kernel worker). Reports how late it got.
+// The device: one 64-byte piece at each deadline, piece k at k * 64 / rate
+// seconds, absolute, so that a write a little late never shifts the pace.
+// A real adapter keeps its pace however busy the processors are: its data
+// comes in through interrupts and the driver's completions, ahead of every
+// process. So the writer runs ahead of them too where it may (SCHED_FIFO:
+// root, or a real-time limit). Held up all the same for more than a
+// millisecond (a virtual machine's processor not run by its host, a write
+// that waits because the port is not read), it goes on at its pace from
+// there rather than write its backlog at once, a burst no adapter makes: the
+// line was quiet for a moment. From the line discipline on, the pieces take
+// the path an adapter's do (the tty buffer, pushed by a kernel worker).
+// Reports its stalls.
 [[noreturn]] void pieceWriter(int master, int goFd, int report, long rate, bool binary, int seconds) {
     WriterReport out;
     sched_param param{};
@@ -163,22 +202,26 @@ std::size_t streamBytes(long rate, int seconds) {
     out.realTime = ::sched_setscheduler(0, SCHED_FIFO, &param) == 0;
     waitToGo(goFd);
     FloodData data(binary);
-    timespec start{};
-    ::clock_gettime(CLOCK_MONOTONIC, &start);
-    const std::int64_t startNs = start.tv_sec * 1'000'000'000LL + start.tv_nsec;
+    const auto monotonicNs = [] {
+        timespec now{};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        return now.tv_sec * 1'000'000'000LL + now.tv_nsec;
+    };
+    std::int64_t startNs = monotonicNs();
     const std::size_t pieces = streamBytes(rate, seconds) / kPiece;
-    out.latestNs = 0;
+    out.longestStallNs = 0;
     for (std::size_t k = 0; k < pieces; ++k) {
         const std::int64_t dueNs = startNs + static_cast<std::int64_t>(k) * 1'000'000'000LL *
                                                  static_cast<std::int64_t>(kPiece) / rate;
         const timespec due{static_cast<time_t>(dueNs / 1'000'000'000LL), static_cast<long>(dueNs % 1'000'000'000LL)};
         while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &due, nullptr) == EINTR) {
         }
-        timespec now{};
-        ::clock_gettime(CLOCK_MONOTONIC, &now);
-        const std::int64_t lateNs = now.tv_sec * 1'000'000'000LL + now.tv_nsec - dueNs;
-        out.latestNs = std::max(out.latestNs, lateNs);
-        if (lateNs > 1'000'000) ++out.lateWrites;
+        const std::int64_t lateNs = monotonicNs() - dueNs;
+        out.longestStallNs = std::max(out.longestStallNs, lateNs);
+        if (lateNs > 1'000'000) {
+            ++out.stalls;
+            startNs += lateNs;
+        }
         writeAllOrExit(master, data.next(kPiece));
     }
     if (::write(report, &out, sizeof out) != sizeof out) ::_exit(3);
@@ -259,6 +302,7 @@ bool runOne(Stream& stream, PrintingPrompter& prompter, bool binary, int seconds
         if (now.runDelaySeconds >= 0 && woke > 0)
             runDelayUs = 1e6 * (now.runDelaySeconds - was->second.runDelaySeconds) / static_cast<double>(woke);
     }
+    const QueueWatch::BeforePeak beforePeak = watch->beforePeak();
     const bool exact = static_cast<std::size_t>(dlg->m_nRecvCount.load()) == total && got.first == expectedHash &&
                        got.second == expectedSize && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     const int peak = watch->peak.load();
@@ -266,10 +310,21 @@ bool runOne(Stream& stream, PrintingPrompter& prompter, bool binary, int seconds
                 stream.rate / 1000, peak, peak >= kThrottledAt ? "!" : " ",
                 static_cast<long long>(watch->atThrottle.load()), workerWakeUps, workerCpu, runDelayUs,
                 static_cast<double>(watch->reads.load()) / wall, static_cast<double>(watch->inputWaits.load()) / wall,
-                watch->gapBeforePeakUs.load() / 1e3, watch->rateBeforePeak.load(),
-                100 * (after.cpuSeconds - before.cpuSeconds) / wall, written.latestNs / 1e6,
-                static_cast<long long>(written.lateWrites), written.realTime ? "" : " (writer not real-time)",
+                beforePeak.gapUs / 1e3, beforePeak.rate,
+                100 * (after.cpuSeconds - before.cpuSeconds) / wall, written.longestStallNs / 1e6,
+                static_cast<long long>(written.stalls), written.realTime ? "" : " (writer not real-time)",
                 exact ? "every byte" : "BYTES MISSING");
+    if (peak >= kThrottledAt && !beforePeak.steps.empty()) {
+        // What the worker did up to the fullest look, in ms before it.
+        std::printf("         before it (ms):");
+        const auto last = beforePeak.steps.back().at;
+        for (const PortEvent& e : beforePeak.steps) {
+            const double ms = std::chrono::duration<double, std::milli>(e.at - last).count();
+            if (e.kind == PortEvent::Look) std::printf(" %.1f look %d;", ms, e.count);
+            else std::printf(" %.1f %s;", ms, e.kind == PortEvent::Wait ? "wait" : "woke");
+        }
+        std::printf("\n");
+    }
     std::fflush(stdout);
     return exact && peak < kThrottledAt;
 }
@@ -305,7 +360,7 @@ int queueFill(int argc, char** argv, bool binary, int seconds, bool load) {
                 busy ? ("a busy-looping child keeps a core busy (pid " + std::to_string(busy->pid()) + ")").c_str()
                      : "no load of its own");
     std::printf("  kB/s   largest reads>=%d recv-wake/s recv-CPU%% queued-us reads/s inputwait/s gap-ms seen-kB/s "
-                "CPU%%proc late-ms late>1ms\n",
+                "CPU%%proc stall-ms stalls\n",
                 kThrottledAt);
     bool ok = true;
     for (Stream& s : streams) ok = runOne(s, prompter, binary, seconds) && ok;
@@ -313,8 +368,8 @@ int queueFill(int argc, char** argv, bool binary, int seconds, bool load) {
                 "  recv-wake/s: the receive worker's voluntary context switches; queued-us: its mean wait for a\n"
                 "  processor per wake-up (schedstat run delay); inputwait/s: its waits for input;\n"
                 "  gap-ms: time since the look before the fullest; seen-kB/s: the rate the read before it gave, which\n"
-                "  the worker slept on; late-ms, late>1ms: the writer behind its deadlines\n"
-                "  (its writes also wait while the pseudo-terminal's buffers are full, that is while the port is not read)\n",
+                "  the worker slept on; stall-ms, stalls: the writer's longest stall and its stalls over 1 ms, after\n"
+                "  each of which it went on at its pace (its writes also wait while the port is not read)\n",
                 kThrottledAt);
     std::printf("  load average after: %s\n", loadAverage().c_str());
     for (Stream& s : streams) ::close(s.report);
