@@ -10,7 +10,7 @@
 // take what comes meanwhile at the rate the read came in:
 //  - a device whose queue holds an interval of its input is read just before
 //    each show, once a show;
-//  - a faster one (about 700 kbaud and up) is read each time its queue would
+//  - a faster one (about 660 kbaud and up) is read each time its queue would
 //    be three quarters full, whenever the show: reading for each show as
 //    well would cost a second wake-up an interval and show nothing sooner;
 //  - the first read after a quiet spell, or of a device that speaks only now
@@ -43,7 +43,7 @@
 // in, less the scheduler's margin (kRecvLateWake) for a wake-up that comes
 // late; the time the worker spent on the read itself counts too. A quarter of
 // the mark plus the margin is what a late wake-up then has before the
-// throttle: 5.5 ms at 4 Mbaud, 13 ms at 1 Mbaud. A device so fast that the
+// throttle: 7.5 ms at 4 Mbaud, 15 ms at 1 Mbaud. A device so fast that the
 // plan leaves less than a millisecond is never slept on: each read waits for
 // input. Fewer wake-ups never buy a throttled queue.
 //
@@ -104,9 +104,13 @@ inline constexpr std::size_t kRecvThrottleMark = 3968;
 inline constexpr std::size_t kRecvQueuePlanned = kRecvThrottleMark * 3 / 4;
 // How late a wake-up may come, taken off every sleep. A timer's wake-up on two
 // cores that other processes keep busy waits for the task running there to
-// reach the end of its slice (a few milliseconds under load); the quarter of
-// the mark above the plan is only 2.5 ms at 4 Mbaud, 400 bytes a millisecond.
-inline constexpr std::chrono::milliseconds kRecvLateWake{3};
+// reach the end of its slice: with one core kept busy, wake-ups every few
+// milliseconds came more than 5 ms late a few times in ten seconds, up to
+// 9 ms, on a virtual machine with two cores. The quarter of the mark above
+// the plan is only 2.5 ms at 4 Mbaud, 400 bytes a millisecond; with 5 ms
+// more a wake-up may be 7.5 ms late there (15 ms at 1 Mbaud), at the cost
+// of sleeps of 2 ms instead of 7.
+inline constexpr std::chrono::milliseconds kRecvLateWake{5};
 // The spans over which the bytes of a read give a stream's rate. Longer: the
 // line was quiet, or a steady stream (read at least once a show, 40 ms,
 // late turns included) has stopped. Shorter: the read took a piece of a

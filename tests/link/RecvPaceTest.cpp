@@ -79,37 +79,38 @@ INSTANTIATE_TEST_SUITE_P(Table, RecvPaceTable, ::testing::Values(
     // interval and a late wake-up.
     PaceCase{"HalfMegabaudIsStillReadForEachShow", input(500, 10ms, 37ms), {RecvWait::Sleep, 37}},
     // 1 Mbaud: 1000 bytes every 10 ms reach the plan (three quarters of the
-    // throttle mark, 2976 bytes) in 29.76 ms, less 3 ms for a late wake-up,
+    // throttle mark, 2976 bytes) in 29.76 ms, less 5 ms for a late wake-up,
     // within an interval: read by the queue, with no extra read for the
     // show, however near or far it is.
-    PaceCase{"MegabaudIsReadByItsQueue", input(1000, 10ms, 37ms), {RecvWait::Sleep, 26}},
-    PaceCase{"MegabaudSkipsTheShowsOwnRead", input(1000, 10ms, 7ms), {RecvWait::Sleep, 26}},
-    PaceCase{"MegabaudShowFarOffStillByItsQueue", input(3000, 30ms, 10min), {RecvWait::Sleep, 26}},
+    PaceCase{"MegabaudIsReadByItsQueue", input(1000, 10ms, 37ms), {RecvWait::Sleep, 24}},
+    PaceCase{"MegabaudSkipsTheShowsOwnRead", input(1000, 10ms, 7ms), {RecvWait::Sleep, 24}},
+    PaceCase{"MegabaudShowFarOffStillByItsQueue", input(3000, 30ms, 10min), {RecvWait::Sleep, 24}},
     // A window that shows each read at once: no show to skip, the queue
     // still bounds the sleep.
-    PaceCase{"WithoutAnIntervalTheQueueStillBoundsTheSleep", input(1000, 10ms, 37ms, 0us), {RecvWait::Sleep, 26}},
-    // 4 Mbaud: the plan is 7.44 ms away; the sleep ends 3 ms before it, so a
-    // wake-up 5.5 ms late still finds the queue short of the throttle mark.
-    PaceCase{"FourMegabaudLeavesRoomForALateWakeUp", input(2000, 5ms, 37ms), {RecvWait::Sleep, 4}},
-    // 7.5 Mbaud: less than a millisecond is left once the margin is off; no
-    // sleep is worth that risk.
+    PaceCase{"WithoutAnIntervalTheQueueStillBoundsTheSleep", input(1000, 10ms, 37ms, 0us), {RecvWait::Sleep, 24}},
+    // 4 Mbaud: the plan is 7.44 ms away; the sleep ends 5 ms before it, so a
+    // wake-up 7.5 ms late still finds the queue short of the throttle mark.
+    PaceCase{"FourMegabaudLeavesRoomForALateWakeUp", input(2000, 5ms, 37ms), {RecvWait::Sleep, 2}},
+    // 7.5 Mbaud: the plan is 4 ms away, less than the margin; no sleep is
+    // worth that risk.
     PaceCase{"TooFastForTheMarginWaitsForInput", input(1500, 2ms, 37ms), {RecvWait::Input, -1}},
     // The plan counts from the read: the time the worker spent on it (a
     // window thread far behind) has already filled the queue that much.
-    PaceCase{"WorkOnTheReadShortensTheSleep", workedFor(20ms, input(1000, 10ms, 37ms)), {RecvWait::Sleep, 6}},
-    PaceCase{"WorkPastThePlanWaitsForInput", workedFor(27ms, input(1000, 10ms, 37ms)), {RecvWait::Input, -1}},
+    PaceCase{"WorkOnTheReadShortensTheSleep", workedFor(20ms, input(1000, 10ms, 37ms)), {RecvWait::Sleep, 4}},
+    PaceCase{"WorkPastThePlanWaitsForInput", workedFor(24ms, input(1000, 10ms, 37ms)), {RecvWait::Input, -1}},
     // A slow device's show comes long before its plan, work or none.
     PaceCase{"WorkDoesNotMoveTheShow", workedFor(5ms, input(115, 10ms, 37ms)), {RecvWait::Sleep, 37}},
-    // 2 Mbaud that paused for 3.5 ms: 1344 bytes in 11.5 ms is 117 kB/s, 22 ms
-    // to the plan; the stream goes on at 200 kB/s, which fills the queue to
-    // the throttle mark in 20 ms. Slept on by the rate seen before the pause.
+    // 2 Mbaud that paused for 3.5 ms: 1344 bytes in 11.5 ms is 117 kB/s, 20 ms
+    // to the plan less the margin; the stream goes on at 200 kB/s, which
+    // fills the queue to the throttle mark in 20 ms. Slept on by the rate
+    // seen before the pause.
     PaceCase{"PausedStreamSleepsByItsRateBeforeThePause", fastestLately(200'000, input(1344, 11500us, 37ms)),
-             {RecvWait::Sleep, 11}},
+             {RecvWait::Sleep, 9}},
     PaceCase{"PauseOfFourMegabaudWaitsForInputAfterAFastRead", fastestLately(800'000, input(1344, 11500us, 37ms)),
              {RecvWait::Input, -1}},
     // A read faster than what is remembered goes by its own rate.
     PaceCase{"FasterThanRememberedSleepsByItsOwnRate", fastestLately(100'000, input(2000, 5ms, 37ms)),
-             {RecvWait::Sleep, 4}},
+             {RecvWait::Sleep, 2}},
     // The first bytes after a quiet spell give no rate (the span is the
     // silence): the next are waited for, even at a few megabaud.
     PaceCase{"FirstReadAfterAQuietLineWaitsForInput", input(64, 5s, 37ms), {RecvWait::Input, -1}},
@@ -138,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(Table, RecvPaceTable, ::testing::Values(
     PaceCase{"ReadJustBelowTheQueuesEndIsFull", input(4094, 60ms, 37ms), kFull},
     // A byte short of the mark is a rate, slept on only to the plan: more
     // than planned came in, so the sleep is shorter than the span.
-    PaceCase{"ReadJustBelowTheMarkSleepsShorter", input(3967, 40ms, 37ms), {RecvWait::Sleep, 27}},
+    PaceCase{"ReadJustBelowTheMarkSleepsShorter", input(3967, 40ms, 37ms), {RecvWait::Sleep, 25}},
     // Small reads that come fast: not worth a sleep; wait for input.
     PaceCase{"FastSmallReadsWaitForInput", input(500, 100us, 37ms), {RecvWait::Input, -1}},
     // No show coming (a window that shows every read at once).
