@@ -1,6 +1,7 @@
 #include "RecvPace.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace quillon {
 namespace {
@@ -24,13 +25,13 @@ RecvPaceStep recvPace(const RecvPaceInput& in) {
         step.full = true;
         return step;
     }
-    if (in.sinceLastRead > kRecvLongestRateSpan || in.sinceLastRead < kRecvShortestRateSpan) return step;
-    step.rate = static_cast<std::int64_t>(in.read) * 1'000'000 / in.sinceLastRead.count();
     if (in.sinceFullRead < kRecvFloodPause) return step;
+    if (in.sinceLastRead > kRecvLongestRateSpan || in.sinceLastRead < kRecvShortestRateSpan) return step;
     // From the read, the time for the queue to fill to the planned mark at
-    // the rate this read came in, or the faster one seen lately, less the
-    // margin for a late wake-up.
-    const std::int64_t rate = std::max(step.rate, in.recentRate);
+    // the rate this read came in, or the stream's if faster, less the margin
+    // for a late wake-up.
+    const std::int64_t rate =
+        std::max(static_cast<std::int64_t>(in.read) * 1'000'000 / in.sinceLastRead.count(), in.averageRate);
     const microseconds fill{static_cast<std::int64_t>(kRecvQueuePlanned) * 1'000'000 / rate};
     const microseconds readBy = fill - kRecvLateWake;
     const bool tooFastForTheShow = in.showEvery > microseconds{0} && readBy < in.showEvery;
@@ -44,18 +45,20 @@ RecvPaceStep recvPace(const RecvPaceInput& in) {
     return step;
 }
 
-void RecvRateMemory::note(std::int64_t rate, Clock::time_point at) {
-    if (rate <= 0) return;
-    if (rate >= m_rate || at - m_at >= kRecvRateMemory) {
-        m_rate = rate;
-        m_at = at;
-    } else if (rate * 4 >= m_rate * 3) {
-        m_at = at;
+void RecvRateAverage::add(std::size_t bytes, microseconds span) {
+    if (span > kRecvLongestRateSpan) {
+        m_bytes = 0;
+        m_seconds = 0;
+        return;
     }
+    const double seconds = std::chrono::duration<double>(span).count();
+    const double kept = std::exp(-seconds / std::chrono::duration<double>(kRecvRateAverageSpan).count());
+    m_bytes = m_bytes * kept + static_cast<double>(bytes);
+    m_seconds = m_seconds * kept + seconds;
 }
 
-std::int64_t RecvRateMemory::fastest(Clock::time_point now) const {
-    return m_rate > 0 && now - m_at < kRecvRateMemory ? m_rate : 0;
+std::int64_t RecvRateAverage::rate() const {
+    return m_seconds > 0 ? static_cast<std::int64_t>(m_bytes / m_seconds) : 0;
 }
 
 }  // namespace quillon

@@ -24,13 +24,13 @@
 //    may be waiting in the driver, at a rate the read cannot tell. So a
 //    flood is taken as fast as it comes and the port never waits for the
 //    window.
-//  - a read slower than the fastest of the last tenth of a second is slept
-//    on at that fastest rate (RecvRateMemory): a device that paused for a
-//    moment (between its frames, or while the processor it ran on was taken
-//    away) goes on at its own rate after the pause, not at the average the
-//    read saw, so the sleep must not grow with the pause. A device that
-//    slowed down for good is slept on by its new rate a tenth of a second
-//    later.
+//  - a read slower than the stream over about the last tenth of a second is
+//    slept on at the stream's rate (RecvRateAverage): a device that paused
+//    for a moment (between its frames, or while the processor it ran on or
+//    the kernel worker that hands its bytes on was taken away) goes on at
+//    its own rate after the pause, so the sleep must not grow with the
+//    pause. A device that slowed down for good is slept on by its new rate
+//    a few tenths of a second later.
 // Why the queue's limit matters: Linux keeps 4095 bytes for a terminal and
 // throttles the driver once fewer than 128 are free, from 3968 queued. A USB
 // adapter then stops fetching, and its own buffer of a few hundred bytes
@@ -40,7 +40,7 @@
 // not the queue's end: a read of 3968 bytes or more counts as full. And every
 // sleep is planned against it: it ends, counted from the read, by the time
 // the queue would hold three quarters of the mark at the rate the read came
-// in, less the scheduler's margin (kRecvLateWake) for a wake-up that comes
+// in (or the stream's, if faster), less the scheduler's margin (kRecvLateWake) for a wake-up that comes
 // late; the time the worker spent on the read itself counts too. A quarter of
 // the mark plus the margin is what a late wake-up then has before the
 // throttle: 7.5 ms at 4 Mbaud, 15 ms at 1 Mbaud. A device so fast that the
@@ -73,9 +73,9 @@ struct RecvPaceInput {
     // Since a read last found the queue full (the worker's last read that
     // did); long past when none did.
     std::chrono::microseconds sinceFullRead = std::chrono::microseconds::max();
-    // The fastest rate reads gave lately (RecvRateMemory::fastest), in bytes
-    // a second; 0 when none did.
-    std::int64_t recentRate = 0;
+    // The stream's rate over about the last tenth of a second, this read
+    // included (RecvRateAverage), in bytes a second; 0 when unknown.
+    std::int64_t averageRate = 0;
 };
 
 enum class RecvWait {
@@ -90,10 +90,6 @@ struct RecvPaceStep {
     // The read counts as full: smaller reads soon after it are pauses of a
     // flood (kRecvFloodPause), not a rate.
     bool full = false;
-    // The rate the read came in at, in bytes a second, for RecvRateMemory;
-    // 0 when it gives none (nothing read, full, or a span outside the rate
-    // spans).
-    std::int64_t rate = 0;
 };
 
 // Where Linux throttles the driver (fewer than 128 of a terminal's 4095
@@ -122,27 +118,28 @@ inline constexpr std::chrono::milliseconds kRecvShortestRateSpan{1};
 
 // How long after a full read a smaller one is taken for a pause of the flood.
 inline constexpr std::chrono::milliseconds kRecvFloodPause{100};
-// How long a rate is remembered after the last read that came in at it, or
-// at three quarters of it or more.
-inline constexpr std::chrono::milliseconds kRecvRateMemory{100};
+// About how far back a stream's rate is averaged (RecvRateAverage).
+inline constexpr std::chrono::milliseconds kRecvRateAverageSpan{100};
 
 RecvPaceStep recvPace(const RecvPaceInput& in);
 
-// The fastest rate the reads of a stream gave lately. A read as fast or
-// faster takes its place; one at three quarters of it or more (the same
-// stream, read a little early or late) keeps it for another kRecvRateMemory;
-// a slower one leaves it to run out.
-class RecvRateMemory {
+// A stream's rate over about the last tenth of a second: the bytes of its
+// reads over the time they came in, each read weighed less the longer ago
+// it was (by e^(-age / kRecvRateAverageSpan)), so every byte counts, those
+// of a read a moment after the last as much as any. A pause of a moment or
+// a backlog handed on at once moves it little. A read after a quiet line
+// (a span beyond the longest rate span) starts it afresh, without itself:
+// when its bytes came is not known.
+class RecvRateAverage {
 public:
-    using Clock = std::chrono::steady_clock;
-    // A read's rate (RecvPaceStep::rate), taken at `at`; 0 adds nothing.
-    void note(std::int64_t rate, Clock::time_point at);
-    // The rate remembered at `now`, 0 once it has run out.
-    std::int64_t fastest(Clock::time_point now) const;
+    // A read of `bytes` (more than 0) that came in over `span`.
+    void add(std::size_t bytes, std::chrono::microseconds span);
+    // In bytes a second; 0 when unknown.
+    std::int64_t rate() const;
 
 private:
-    std::int64_t m_rate = 0;
-    Clock::time_point m_at{};
+    double m_bytes = 0;
+    double m_seconds = 0;
 };
 
 }  // namespace quillon

@@ -86,18 +86,18 @@ void RecvWorker::takeQueued(const std::shared_ptr<SerialDevice>& device) {
     pace.sinceLastRead = duration_cast<microseconds>(looked - m_readAt);
     pace.sinceRead = duration_cast<microseconds>(now - looked);
     pace.sinceFullRead = m_fullReadAt ? duration_cast<microseconds>(looked - *m_fullReadAt) : microseconds::max();
-    pace.recentRate = m_rates.fastest(looked);
     if (got > 0) {
         // The window shows it by its own schedule, and says by when to read
         // for its next show.
         const RecvShowPlan show = m_window.showRecv();
         pace.untilShow = std::max(microseconds{0}, duration_cast<microseconds>(show.readBy - now));
         pace.showEvery = show.every;
+        m_rate.add(got, pace.sinceLastRead);
+        pace.averageRate = m_rate.rate();
         m_readAt = now;
     }
     const RecvPaceStep step = recvPace(pace);
     if (step.full) m_fullReadAt = looked;
-    m_rates.note(step.rate, looked);
     switch (step.wait) {
     case RecvWait::None:
         return;

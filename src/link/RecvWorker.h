@@ -79,8 +79,8 @@ private:
     // input queue full.
     Clock::time_point m_readAt{};
     std::optional<Clock::time_point> m_fullReadAt;
-    // The fastest rate its reads gave lately.
-    RecvRateMemory m_rates;
+    // The stream's rate over about the last tenth of a second.
+    RecvRateAverage m_rate;
     // Last, so that the thread is joined before the members it uses go.
     WorkerThread m_thread;
 };

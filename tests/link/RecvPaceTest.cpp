@@ -45,9 +45,9 @@ RecvPaceInput workedFor(microseconds work, RecvPaceInput in) {
     return in;
 }
 
-// The fastest rate reads gave lately, in bytes a second.
-RecvPaceInput fastestLately(std::int64_t rate, RecvPaceInput in) {
-    in.recentRate = rate;
+// The stream's rate over about the last tenth of a second, in bytes a second.
+RecvPaceInput streamAt(std::int64_t rate, RecvPaceInput in) {
+    in.averageRate = rate;
     return in;
 }
 
@@ -104,12 +104,13 @@ INSTANTIATE_TEST_SUITE_P(Table, RecvPaceTable, ::testing::Values(
     // to the plan less the margin; the stream goes on at 200 kB/s, which
     // fills the queue to the throttle mark in 20 ms. Slept on by the rate
     // seen before the pause.
-    PaceCase{"PausedStreamSleepsByItsRateBeforeThePause", fastestLately(200'000, input(1344, 11500us, 37ms)),
+    PaceCase{"PausedStreamSleepsByTheStreamsRate", streamAt(200'000, input(1344, 11500us, 37ms)),
              {RecvWait::Sleep, 9}},
-    PaceCase{"PauseOfFourMegabaudWaitsForInputAfterAFastRead", fastestLately(800'000, input(1344, 11500us, 37ms)),
+    PaceCase{"PauseOfEightMegabaudWaitsForInput", streamAt(800'000, input(1344, 11500us, 37ms)),
              {RecvWait::Input, -1}},
-    // A read faster than what is remembered goes by its own rate.
-    PaceCase{"FasterThanRememberedSleepsByItsOwnRate", fastestLately(100'000, input(2000, 5ms, 37ms)),
+    // A read faster than the stream so far (a device that sped up) goes by
+    // its own rate.
+    PaceCase{"FasterThanTheStreamSleepsByItsOwnRate", streamAt(100'000, input(2000, 5ms, 37ms)),
              {RecvWait::Sleep, 2}},
     // The first bytes after a quiet spell give no rate (the span is the
     // silence): the next are waited for, even at a few megabaud.
@@ -147,44 +148,56 @@ INSTANTIATE_TEST_SUITE_P(Table, RecvPaceTable, ::testing::Values(
     PaceCase{"ShowDueWithinAMillisecondWaitsForInput", input(115, 10ms, 900us), {RecvWait::Input, -1}}),
     [](const ::testing::TestParamInfo<PaceCase>& row) { return std::string(row.param.name); });
 
-// The fastest rate of the last tenth of a second: a read as fast or faster
-// takes its place, one at three quarters of it or more keeps it, a slower
-// one (a pause, or a device that slowed down) leaves it to run out.
-struct RateNote {
-    std::int64_t rate;
-    std::chrono::milliseconds at;
+// A stream's rate over about the last tenth of a second: every byte
+// counts, a pause of a moment or a backlog handed on at once moves it
+// little, a slower stream takes over, a quiet line starts it afresh.
+struct RateRead {
+    std::size_t bytes;
+    microseconds span;
 };
-struct MemoryCase {
+struct AverageCase {
     const char* name;
-    std::vector<RateNote> notes;
-    std::chrono::milliseconds askedAt;
-    std::int64_t expected;
+    std::vector<RateRead> reads;
+    std::int64_t least, most;
 };
 
-std::ostream& operator<<(std::ostream& os, const MemoryCase& c) { return os << c.name; }
+std::ostream& operator<<(std::ostream& os, const AverageCase& c) { return os << c.name; }
 
-class RecvRateMemoryTable : public ::testing::TestWithParam<MemoryCase> {};
-
-TEST_P(RecvRateMemoryTable, KeepsTheFastestRateOfTheLastTenthOfASecond) {
-    const MemoryCase& c = GetParam();
-    const RecvRateMemory::Clock::time_point start{std::chrono::hours(1)};
-    RecvRateMemory memory;
-    for (const RateNote& n : c.notes) memory.note(n.rate, start + n.at);
-    EXPECT_EQ(memory.fastest(start + c.askedAt), c.expected);
+std::vector<RateRead> times(int n, RateRead read, std::vector<RateRead> before = {}) {
+    before.insert(before.end(), static_cast<std::size_t>(n), read);
+    return before;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, RecvRateMemoryTable, ::testing::Values(
-    MemoryCase{"NothingRemembered", {}, 0ms, 0},
-    MemoryCase{"AReadWithoutARateAddsNothing", {{0, 0ms}}, 0ms, 0},
-    MemoryCase{"KeptForATenthOfASecond", {{400'000, 0ms}}, 99ms, 400'000},
-    MemoryCase{"RunsOutAfterATenthOfASecond", {{400'000, 0ms}}, 100ms, 0},
-    MemoryCase{"FasterReadTakesItsPlace", {{400'000, 0ms}, {500'000, 10ms}}, 10ms, 500'000},
-    MemoryCase{"PauseLeavesTheFasterRate", {{400'000, 0ms}, {200'000, 10ms}}, 10ms, 400'000},
-    MemoryCase{"PauseDoesNotKeepItLonger", {{400'000, 0ms}, {200'000, 90ms}}, 100ms, 0},
-    MemoryCase{"SameStreamKeepsIt", {{400'000, 0ms}, {300'000, 90ms}}, 180ms, 400'000},
-    MemoryCase{"SlowerDeviceTakesOverOnceItRunsOut", {{400'000, 0ms}, {100'000, 50ms}, {100'000, 120ms}}, 130ms,
-               100'000}),
-    [](const ::testing::TestParamInfo<MemoryCase>& row) { return std::string(row.param.name); });
+std::vector<RateRead> then(std::vector<RateRead> first, const std::vector<RateRead>& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+class RecvRateAverageTable : public ::testing::TestWithParam<AverageCase> {};
+
+TEST_P(RecvRateAverageTable, FollowsTheStream) {
+    const AverageCase& c = GetParam();
+    RecvRateAverage average;
+    for (const RateRead& r : c.reads) average.add(r.bytes, r.span);
+    EXPECT_GE(average.rate(), c.least);
+    EXPECT_LE(average.rate(), c.most);
+}
+
+// 400 kB/s read every 5 ms for a tenth of a second.
+const std::vector<RateRead> kFourMegabaud = times(20, {2000, 5ms});
+
+INSTANTIATE_TEST_SUITE_P(Table, RecvRateAverageTable, ::testing::Values(
+    AverageCase{"UnknownBeforeAnyRead", {}, 0, 0},
+    AverageCase{"ReadAfterAQuietLineGivesNone", {{64, 5s}}, 0, 0},
+    AverageCase{"SteadyStream", times(50, {1000, 10ms}), 99'000, 101'000},
+    AverageCase{"PiecesAMomentApartCountAsMuch", times(2000, {64, 160us}), 396'000, 404'000},
+    // A read of a quarter of the rate moves it 6 %.
+    AverageCase{"PauseOfAMomentMovesItLittle", then(kFourMegabaud, {{500, 5ms}}), 370'000, 385'000},
+    AverageCase{"BacklogHandedOnAtOnceMovesItLittle", then(kFourMegabaud, {{4000, 1ms}}), 440'000, 470'000},
+    AverageCase{"SlowerStreamTakesOver", then(kFourMegabaud, times(30, {1000, 10ms})), 100'000, 112'000},
+    AverageCase{"QuietLineStartsAfresh", then(then(kFourMegabaud, {{64, 5s}}), times(10, {100, 1ms})), 99'000,
+                101'000}),
+    [](const ::testing::TestParamInfo<AverageCase>& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace quillon

@@ -415,7 +415,8 @@ TEST(RecvWorkerShowTest, ReadsAgainForTheWindowsNextShowNotForEachByte) {
 // queue. After a read of 3968 to 4094 bytes, which counts as full as one of
 // the queue's whole 4095 does (Linux throttles the driver from that mark),
 // the next byte is taken as it comes; after a read at 400 kB/s, the worker
-// sleeps by that rate, a few milliseconds, and then waits for input again.
+// sleeps by the stream's rate so far (some 200 kB/s: 10 ms) and then waits
+// for input again.
 struct FastRead {
     const char* name;
     std::string lead;  // read about 5 ms before, so that `fast` gives a rate; none for a full read
