@@ -26,12 +26,17 @@ RecvPaceStep recvPace(const RecvPaceInput& in) {
         return step;
     }
     if (in.sinceFullRead < kRecvFloodPause) return step;
-    if (in.sinceLastRead > kRecvLongestRateSpan || in.sinceLastRead < kRecvShortestRateSpan) return step;
+    if (in.sinceLastRead > kRecvLongestRateSpan) return step;
+    const std::int64_t ownRate =
+        static_cast<std::int64_t>(in.read) * 1'000'000 / std::max<std::int64_t>(1, in.sinceLastRead.count());
+    // A read a moment after the last: slept on only as a piece of a stream
+    // measured over a while, and not one that speeds up.
+    if (in.sinceLastRead < kRecvShortestRateSpan && (in.averageRate == 0 || ownRate >= 2 * in.averageRate))
+        return step;
     // From the read, the time for the queue to fill to the planned mark at
     // the rate this read came in, or the stream's if faster, less the margin
     // for a late wake-up.
-    const std::int64_t rate =
-        std::max(static_cast<std::int64_t>(in.read) * 1'000'000 / in.sinceLastRead.count(), in.averageRate);
+    const std::int64_t rate = std::max(ownRate, in.averageRate);
     const microseconds fill{static_cast<std::int64_t>(kRecvQueuePlanned) * 1'000'000 / rate};
     const microseconds readBy = fill - kRecvLateWake;
     const bool tooFastForTheShow = in.showEvery > microseconds{0} && readBy < in.showEvery;
@@ -58,7 +63,8 @@ void RecvRateAverage::add(std::size_t bytes, microseconds span) {
 }
 
 std::int64_t RecvRateAverage::rate() const {
-    return m_seconds > 0 ? static_cast<std::int64_t>(m_bytes / m_seconds) : 0;
+    const double shortest = std::chrono::duration<double>(kRecvShortestAverage).count();
+    return m_seconds >= shortest ? static_cast<std::int64_t>(m_bytes / m_seconds) : 0;
 }
 
 }  // namespace quillon

@@ -19,7 +19,11 @@
 //    paused because its sender or the CPU was busy elsewhere): the next is
 //    waited for as input. (Slept on by such a "rate", the start of a fast
 //    stream or a flood would be left unread until the show, more than the
-//    queue takes at a few megabaud.)
+//    queue takes at a few megabaud.) A read a moment after the last that is
+//    in line with a stream measured over a while (less than twice its rate)
+//    is that stream read piece by piece, and is slept on at the stream's
+//    rate: a fast device handing on small pieces would otherwise be read
+//    piece by piece for good, a wake-up for each.
 //  - a read that found the queue full is followed by the next at once: more
 //    may be waiting in the driver, at a rate the read cannot tell. So a
 //    flood is taken as fast as it comes and the port never waits for the
@@ -118,8 +122,10 @@ inline constexpr std::chrono::milliseconds kRecvShortestRateSpan{1};
 
 // How long after a full read a smaller one is taken for a pause of the flood.
 inline constexpr std::chrono::milliseconds kRecvFloodPause{100};
-// About how far back a stream's rate is averaged (RecvRateAverage).
+// About how far back a stream's rate is averaged (RecvRateAverage), and how
+// much of the stream the average must cover to be known.
 inline constexpr std::chrono::milliseconds kRecvRateAverageSpan{100};
+inline constexpr std::chrono::milliseconds kRecvShortestAverage{5};
 
 RecvPaceStep recvPace(const RecvPaceInput& in);
 
@@ -134,7 +140,8 @@ class RecvRateAverage {
 public:
     // A read of `bytes` (more than 0) that came in over `span`.
     void add(std::size_t bytes, std::chrono::microseconds span);
-    // In bytes a second; 0 when unknown.
+    // In bytes a second; 0 when unknown: the reads since the stream
+    // started came in over less than kRecvShortestAverage.
     std::int64_t rate() const;
 
 private:

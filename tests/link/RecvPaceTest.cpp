@@ -120,6 +120,15 @@ INSTANTIATE_TEST_SUITE_P(Table, RecvPaceTable, ::testing::Values(
     // A piece of a flood the driver handed on a moment after the last read:
     // one byte in 20 us is no slow device.
     PaceCase{"ByteAMomentAfterTheLastReadWaitsForInput", input(1, 20us, 30ms), {RecvWait::Input, -1}},
+    PaceCase{"ByteAMomentAfterTheLastOfASlowStreamWaitsForInput", streamAt(10'000, input(1, 20us, 30ms)),
+             {RecvWait::Input, -1}},
+    // 400 kB/s in 64-byte pieces, each read as it comes: in line with the
+    // stream, slept on by it; twice as fast as the stream, it may be a flood
+    // starting.
+    PaceCase{"PieceOfAStreamReadAsItComesSleepsByTheStream", streamAt(400'000, input(64, 160us, 37ms)),
+             {RecvWait::Sleep, 2}},
+    PaceCase{"PieceFasterThanTheStreamWaitsForInput", streamAt(400'000, input(64, 80us, 37ms)),
+             {RecvWait::Input, -1}},
     PaceCase{"ShortestRateSpanSleeps", input(1, 1ms, 30ms), {RecvWait::Sleep, 30}},
     // A flood that paused (its sender was not scheduled for 3 ms) looks like
     // a slow device; soon after a full read it is not taken for one.
@@ -189,6 +198,8 @@ const std::vector<RateRead> kFourMegabaud = times(20, {2000, 5ms});
 INSTANTIATE_TEST_SUITE_P(Table, RecvRateAverageTable, ::testing::Values(
     AverageCase{"UnknownBeforeAnyRead", {}, 0, 0},
     AverageCase{"ReadAfterAQuietLineGivesNone", {{64, 5s}}, 0, 0},
+    AverageCase{"UnknownOverLessThanFiveMilliseconds", {{64, 5s}, {2000, 4ms}}, 0, 0},
+    AverageCase{"KnownOverFiveMilliseconds", {{64, 5s}, {2000, 5ms}}, 400'000, 400'000},
     AverageCase{"SteadyStream", times(50, {1000, 10ms}), 99'000, 101'000},
     AverageCase{"PiecesAMomentApartCountAsMuch", times(2000, {64, 160us}), 396'000, 404'000},
     // A read of a quarter of the rate moves it 6 %.
