@@ -60,6 +60,10 @@ std::map<pid_t, ThreadUsage> threadUsage() {
         const std::string status = readAll(entry.path() / "status");
         usage.voluntary = statusValue(status, "\nvoluntary_ctxt_switches:");
         usage.involuntary = statusValue(status, "\nnonvoluntary_ctxt_switches:");
+        // Time on a processor, time waiting for one (ns), time slices.
+        std::ifstream schedstat(entry.path() / "schedstat");
+        unsigned long long onCpu = 0, waited = 0;
+        if (schedstat >> onCpu >> waited) usage.runDelaySeconds = static_cast<double>(waited) / 1e9;
         threads[tid] = usage;
     }
     return threads;

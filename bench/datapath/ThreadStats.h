@@ -13,6 +13,9 @@ struct ThreadUsage {
     double cpuSeconds = 0;       // utime + stime
     std::int64_t voluntary = 0;  // voluntary_ctxt_switches: the thread slept, then woke
     std::int64_t involuntary = 0;
+    // Time it was ready to run but waited for a processor
+    // (/proc/self/task/<tid>/schedstat); -1 when the kernel does not keep it.
+    double runDelaySeconds = -1;
 };
 
 // By thread id; threads that have ended are gone from it (getrusage still

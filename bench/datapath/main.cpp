@@ -5,10 +5,17 @@
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_datapath flood text
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_datapath flood hex
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_datapath paced 115200|1M text|hex [seconds]
+//   QT_QPA_PLATFORM=offscreen build/bench/bench_datapath queue [seconds] [text|hex] [noload]
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_datapath idle [seconds] [nocaret] [unplugged]
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_datapath latency [sends]
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_datapath endurance [seconds] [atonce]
 //   xvfb-run -a build/bench/bench_datapath flood text      (and so on)
+// queue: 100, 200, 300 and 400 kB/s (1 to 4 Mbaud) in 64-byte pieces, each
+// for `seconds` (20) in a window of its own, hex display (the costlier) unless
+// told, with a busy-looping child process keeping one core busy unless
+// `noload`: the largest input queue the receive worker's FIONREAD finds just
+// before a read (a real adapter is throttled from 3968) and its wake-ups a
+// second. Exit status 1 when a queue reached 3968 or a byte went missing.
 #include "BenchRig.h"
 #include "CHexEdit.h"
 #include "CQuillonApp.h"
@@ -18,6 +25,7 @@
 #include "HexText.h"
 #include "Paced.h"
 #include "ProcessStats.h"
+#include "QueueFill.h"
 #include "Resource.h"
 
 #include <QCheckBox>
@@ -53,7 +61,8 @@ constexpr std::size_t kFloodBytes = std::size_t(10) << 20;
 
 void usage() {
     std::fprintf(stderr,
-                 "usage: bench_datapath flood text|hex | paced 115200|1M text|hex [seconds] | idle [seconds] [nocaret] [unplugged]"
+                 "usage: bench_datapath flood text|hex | paced 115200|1M text|hex [seconds]"
+                 " | queue [seconds] [text|hex] [noload] | idle [seconds] [nocaret] [unplugged]"
                  " | latency [sends] | endurance [seconds] [atonce]\n");
 }
 
@@ -309,6 +318,21 @@ int main(int argc, char** argv) {
         // 100,000 bytes a second, 1,000 every 10 ms (10 bits a byte).
         const Pace pace = std::strcmp(argv[2], "1M") == 0 ? Pace{100'000, 10} : Pace{11'520, 10};
         return paced(argc, argv, pace, std::strcmp(argv[3], "hex") == 0, argc >= 5 ? std::atoi(argv[4]) : 60);
+    }
+    if (mode == "queue") {
+        int seconds = 20;
+        bool binary = true, load = true;
+        for (int i = 2; i < argc; ++i) {
+            if (std::strcmp(argv[i], "text") == 0) binary = false;
+            else if (std::strcmp(argv[i], "hex") == 0) binary = true;
+            else if (std::strcmp(argv[i], "noload") == 0) load = false;
+            else if (std::atoi(argv[i]) > 0) seconds = std::atoi(argv[i]);
+            else {
+                usage();
+                return 2;
+            }
+        }
+        return queueFill(argc, argv, binary, seconds, load);
     }
     if (mode == "idle")
         return idle(argc, argv, argc >= 3 ? std::atoi(argv[2]) : 30,

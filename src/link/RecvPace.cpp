@@ -1,6 +1,7 @@
 #include "RecvPace.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace quillon {
 namespace {
@@ -19,23 +20,51 @@ RecvPaceStep recvPace(const RecvPaceInput& in) {
     // fast one that has not yet refilled the queue just emptied): the next
     // byte is taken as it comes.
     if (in.read == 0) return step;
-    if (in.read >= kRecvQueueFull) {
+    if (in.read >= kRecvThrottleMark) {
         step.wait = RecvWait::None;
+        step.full = true;
         return step;
     }
     if (in.sinceFullRead < kRecvFloodPause) return step;
-    if (in.sinceLastRead > kRecvLongestRateSpan || in.sinceLastRead < kRecvShortestRateSpan) return step;
-    // Time for the queue to fill to the planned mark at the rate this read
-    // came in.
-    const microseconds fill{in.sinceLastRead.count() * static_cast<std::int64_t>(kRecvQueuePlanned) /
-                            static_cast<std::int64_t>(in.read)};
-    const bool tooFastForTheShow = in.showEvery > microseconds{0} && fill < in.showEvery;
-    const microseconds sleep = tooFastForTheShow ? fill : std::min(in.untilShow, fill);
+    if (in.sinceLastRead > kRecvLongestRateSpan) return step;
+    const std::int64_t ownRate =
+        static_cast<std::int64_t>(in.read) * 1'000'000 / std::max<std::int64_t>(1, in.sinceLastRead.count());
+    // A read a moment after the last: slept on only as a piece of a stream
+    // measured over a while, and not one that speeds up.
+    if (in.sinceLastRead < kRecvShortestRateSpan && (in.averageRate == 0 || ownRate >= 2 * in.averageRate))
+        return step;
+    // From the read, the time for the queue to fill to the planned mark at
+    // the rate this read came in, or the stream's if faster, less the margin
+    // for a late wake-up.
+    const std::int64_t rate = std::max(ownRate, in.averageRate);
+    const microseconds fill{static_cast<std::int64_t>(kRecvQueuePlanned) * 1'000'000 / rate};
+    const microseconds readBy = fill - kRecvLateWake;
+    const bool tooFastForTheShow = in.showEvery > microseconds{0} && readBy < in.showEvery;
+    const microseconds byQueue = readBy - in.sinceRead;
+    const microseconds sleep = tooFastForTheShow ? byQueue : std::min(in.untilShow, byQueue);
     if (sleep < kShortestSleep) return step;
     step.wait = RecvWait::Sleep;
-    // Rounded down: a sleep that ends late misses the show it was for.
+    // Rounded down: a sleep that ends late misses the show it was for, or
+    // fills the queue beyond the plan.
     step.timeoutMs = static_cast<int>(sleep.count() / 1000);
     return step;
+}
+
+void RecvRateAverage::add(std::size_t bytes, microseconds span) {
+    if (span > kRecvLongestRateSpan) {
+        m_bytes = 0;
+        m_seconds = 0;
+        return;
+    }
+    const double seconds = std::chrono::duration<double>(span).count();
+    const double kept = std::exp(-seconds / std::chrono::duration<double>(kRecvRateAverageSpan).count());
+    m_bytes = m_bytes * kept + static_cast<double>(bytes);
+    m_seconds = m_seconds * kept + seconds;
+}
+
+std::int64_t RecvRateAverage::rate() const {
+    const double shortest = std::chrono::duration<double>(kRecvShortestAverage).count();
+    return m_seconds >= shortest ? static_cast<std::int64_t>(m_bytes / m_seconds) : 0;
 }
 
 }  // namespace quillon

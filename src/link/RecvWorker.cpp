@@ -84,6 +84,7 @@ void RecvWorker::takeQueued(const std::shared_ptr<SerialDevice>& device) {
     RecvPaceInput pace;
     pace.read = got;
     pace.sinceLastRead = duration_cast<microseconds>(looked - m_readAt);
+    pace.sinceRead = duration_cast<microseconds>(now - looked);
     pace.sinceFullRead = m_fullReadAt ? duration_cast<microseconds>(looked - *m_fullReadAt) : microseconds::max();
     if (got > 0) {
         // The window shows it by its own schedule, and says by when to read
@@ -91,10 +92,12 @@ void RecvWorker::takeQueued(const std::shared_ptr<SerialDevice>& device) {
         const RecvShowPlan show = m_window.showRecv();
         pace.untilShow = std::max(microseconds{0}, duration_cast<microseconds>(show.readBy - now));
         pace.showEvery = show.every;
+        m_rate.add(got, pace.sinceLastRead);
+        pace.averageRate = m_rate.rate();
         m_readAt = now;
-        if (got >= kRecvQueueFull) m_fullReadAt = looked;
     }
     const RecvPaceStep step = recvPace(pace);
+    if (step.full) m_fullReadAt = looked;
     switch (step.wait) {
     case RecvWait::None:
         return;

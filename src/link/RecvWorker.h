@@ -11,9 +11,10 @@
 // it reads is counted, rendered, queued for the receive area and written to
 // the receive file at once; the window shows it by its own schedule, and
 // between reads the worker sleeps, until just before the window's next show
-// or until the input queue would be three quarters full, rather than wake
-// for every few bytes (RecvPace.h). A read that found the queue full is
-// followed by the next at once, so a flood is taken as fast as it comes.
+// or until the input queue would be three quarters of the way to where Linux
+// throttles the driver, rather than wake for every few bytes (RecvPace.h). A
+// read that found the queue at that mark or beyond is followed by the next at
+// once, so a flood is taken as fast as it comes.
 //
 // Thread safety: construct, start() and join() on the window thread; see
 // WorkerThread.h for stopping and WorkerWindow.h for the requests the worker
@@ -22,6 +23,7 @@
 // own lock.
 #include "LinkState.h"
 #include "RecvFile.h"
+#include "RecvPace.h"
 #include "WakeSignal.h"
 #include "WorkerThread.h"
 #include "WorkerWindow.h"
@@ -77,6 +79,8 @@ private:
     // input queue full.
     Clock::time_point m_readAt{};
     std::optional<Clock::time_point> m_fullReadAt;
+    // The stream's rate over about the last tenth of a second.
+    RecvRateAverage m_rate;
     // Last, so that the thread is joined before the members it uses go.
     WorkerThread m_thread;
 };

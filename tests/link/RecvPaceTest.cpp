@@ -1,11 +1,14 @@
 // How the receive worker waits after a pass: a steady device is slept through
 // until just before the window's next show, a fast one is read before its
-// queue can fill, and a quiet line is waited on for input.
+// queue can reach where Linux throttles the driver, even when the wake-up
+// comes late, and a quiet line is waited on for input.
 #include "RecvPace.h"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <string>
+#include <vector>
 
 namespace quillon {
 namespace {
@@ -36,12 +39,27 @@ RecvPaceInput fullReadBefore(microseconds ago, RecvPaceInput in) {
     return in;
 }
 
+// The worker spent `work` on the read before it asks how to wait.
+RecvPaceInput workedFor(microseconds work, RecvPaceInput in) {
+    in.sinceRead = work;
+    return in;
+}
+
+// The stream's rate over about the last tenth of a second, in bytes a second.
+RecvPaceInput streamAt(std::int64_t rate, RecvPaceInput in) {
+    in.averageRate = rate;
+    return in;
+}
+
+constexpr RecvPaceStep kFull{RecvWait::None, -1, true};
+
 class RecvPaceTable : public ::testing::TestWithParam<PaceCase> {};
 
 TEST_P(RecvPaceTable, DecidesTheWait) {
     const PaceCase& c = GetParam();
     const RecvPaceStep step = recvPace(c.in);
     EXPECT_EQ(step.wait, c.expected.wait);
+    EXPECT_EQ(step.full, c.expected.full);
     if (c.expected.wait == RecvWait::Sleep) {
         EXPECT_EQ(step.timeoutMs, c.expected.timeoutMs);
     }
@@ -52,22 +70,48 @@ INSTANTIATE_TEST_SUITE_P(Table, RecvPaceTable, ::testing::Values(
     // A read made with a show coming waits for input all the same once the
     // line has nothing more: the next byte starts a stream of its own.
     PaceCase{"NothingNewWaitsForInput", input(0, 10ms, 30ms), {RecvWait::Input, -1}},
-    // 115200 baud: 115 bytes every 10 ms; the queue would take 267 ms to
-    // fill to the mark, so the worker sleeps until it is to read for the show.
+    // 115200 baud: 115 bytes every 10 ms; the queue would take 259 ms to
+    // fill to the plan, so the worker sleeps until it is to read for the show.
     PaceCase{"SteadyDeviceSleepsUntilTheShow", input(115, 10ms, 37ms), {RecvWait::Sleep, 37}},
     // A part of a millisecond is not slept: the sleep ends by the show.
     PaceCase{"SleepRoundsDownToEndBeforeTheShow", input(115, 10ms, 36900us), {RecvWait::Sleep, 36}},
-    // 500 kbaud: the queue holds 61 ms of it, more than an interval.
+    // 500 kbaud: the queue holds 60 ms of it to the plan, more than an
+    // interval and a late wake-up.
     PaceCase{"HalfMegabaudIsStillReadForEachShow", input(500, 10ms, 37ms), {RecvWait::Sleep, 37}},
-    // 1 Mbaud: 1000 bytes every 10 ms reach the mark in 30.72 ms, within an
-    // interval: read by the queue, with no extra read for the show, however
-    // near or far it is.
-    PaceCase{"MegabaudIsReadByItsQueue", input(1000, 10ms, 37ms), {RecvWait::Sleep, 30}},
-    PaceCase{"MegabaudSkipsTheShowsOwnRead", input(1000, 10ms, 7ms), {RecvWait::Sleep, 30}},
-    PaceCase{"MegabaudShowFarOffStillByItsQueue", input(3000, 30ms, 10min), {RecvWait::Sleep, 30}},
+    // 1 Mbaud: 1000 bytes every 10 ms reach the plan (three quarters of the
+    // throttle mark, 2976 bytes) in 29.76 ms, less 5 ms for a late wake-up,
+    // within an interval: read by the queue, with no extra read for the
+    // show, however near or far it is.
+    PaceCase{"MegabaudIsReadByItsQueue", input(1000, 10ms, 37ms), {RecvWait::Sleep, 24}},
+    PaceCase{"MegabaudSkipsTheShowsOwnRead", input(1000, 10ms, 7ms), {RecvWait::Sleep, 24}},
+    PaceCase{"MegabaudShowFarOffStillByItsQueue", input(3000, 30ms, 10min), {RecvWait::Sleep, 24}},
     // A window that shows each read at once: no show to skip, the queue
     // still bounds the sleep.
-    PaceCase{"WithoutAnIntervalTheQueueStillBoundsTheSleep", input(1000, 10ms, 37ms, 0us), {RecvWait::Sleep, 30}},
+    PaceCase{"WithoutAnIntervalTheQueueStillBoundsTheSleep", input(1000, 10ms, 37ms, 0us), {RecvWait::Sleep, 24}},
+    // 4 Mbaud: the plan is 7.44 ms away; the sleep ends 5 ms before it, so a
+    // wake-up 7.5 ms late still finds the queue short of the throttle mark.
+    PaceCase{"FourMegabaudLeavesRoomForALateWakeUp", input(2000, 5ms, 37ms), {RecvWait::Sleep, 2}},
+    // 7.5 Mbaud: the plan is 4 ms away, less than the margin; no sleep is
+    // worth that risk.
+    PaceCase{"TooFastForTheMarginWaitsForInput", input(1500, 2ms, 37ms), {RecvWait::Input, -1}},
+    // The plan counts from the read: the time the worker spent on it (a
+    // window thread far behind) has already filled the queue that much.
+    PaceCase{"WorkOnTheReadShortensTheSleep", workedFor(20ms, input(1000, 10ms, 37ms)), {RecvWait::Sleep, 4}},
+    PaceCase{"WorkPastThePlanWaitsForInput", workedFor(24ms, input(1000, 10ms, 37ms)), {RecvWait::Input, -1}},
+    // A slow device's show comes long before its plan, work or none.
+    PaceCase{"WorkDoesNotMoveTheShow", workedFor(5ms, input(115, 10ms, 37ms)), {RecvWait::Sleep, 37}},
+    // 2 Mbaud that paused for 3.5 ms: 1344 bytes in 11.5 ms is 117 kB/s, 20 ms
+    // to the plan less the margin; the stream goes on at 200 kB/s, which
+    // fills the queue to the throttle mark in 20 ms. Slept on by the rate
+    // seen before the pause.
+    PaceCase{"PausedStreamSleepsByTheStreamsRate", streamAt(200'000, input(1344, 11500us, 37ms)),
+             {RecvWait::Sleep, 9}},
+    PaceCase{"PauseOfEightMegabaudWaitsForInput", streamAt(800'000, input(1344, 11500us, 37ms)),
+             {RecvWait::Input, -1}},
+    // A read faster than the stream so far (a device that sped up) goes by
+    // its own rate.
+    PaceCase{"FasterThanTheStreamSleepsByItsOwnRate", streamAt(100'000, input(2000, 5ms, 37ms)),
+             {RecvWait::Sleep, 2}},
     // The first bytes after a quiet spell give no rate (the span is the
     // silence): the next are waited for, even at a few megabaud.
     PaceCase{"FirstReadAfterAQuietLineWaitsForInput", input(64, 5s, 37ms), {RecvWait::Input, -1}},
@@ -76,28 +120,95 @@ INSTANTIATE_TEST_SUITE_P(Table, RecvPaceTable, ::testing::Values(
     // A piece of a flood the driver handed on a moment after the last read:
     // one byte in 20 us is no slow device.
     PaceCase{"ByteAMomentAfterTheLastReadWaitsForInput", input(1, 20us, 30ms), {RecvWait::Input, -1}},
+    PaceCase{"ByteAMomentAfterTheLastOfASlowStreamWaitsForInput", streamAt(10'000, input(1, 20us, 30ms)),
+             {RecvWait::Input, -1}},
+    // 400 kB/s in 64-byte pieces, each read as it comes: in line with the
+    // stream, slept on by it; twice as fast as the stream, it may be a flood
+    // starting.
+    PaceCase{"PieceOfAStreamReadAsItComesSleepsByTheStream", streamAt(400'000, input(64, 160us, 37ms)),
+             {RecvWait::Sleep, 2}},
+    PaceCase{"PieceFasterThanTheStreamWaitsForInput", streamAt(400'000, input(64, 80us, 37ms)),
+             {RecvWait::Input, -1}},
     PaceCase{"ShortestRateSpanSleeps", input(1, 1ms, 30ms), {RecvWait::Sleep, 30}},
     // A flood that paused (its sender was not scheduled for 3 ms) looks like
     // a slow device; soon after a full read it is not taken for one.
     PaceCase{"PauseOfAFloodWaitsForInput", fullReadBefore(3500us, input(512, 3400us, 28ms)), {RecvWait::Input, -1}},
     PaceCase{"PauseLaterInAFloodWaitsForInput", fullReadBefore(99ms, input(512, 8ms, 28ms)), {RecvWait::Input, -1}},
-    PaceCase{"FullAfterFullIsReadAgainAtOnce", fullReadBefore(2ms, input(4095, 2ms, 28ms)), {RecvWait::None, -1}},
+    PaceCase{"FullAfterFullIsReadAgainAtOnce", fullReadBefore(2ms, input(4095, 2ms, 28ms)), kFull},
     // A device that slowed down for good is slept on again.
     PaceCase{"LongAfterAFloodSleepsAgain", fullReadBefore(100ms, input(115, 10ms, 28ms)), {RecvWait::Sleep, 28}},
     // A full queue may have left more in the driver: the rate is unknown.
-    PaceCase{"FullReadIsReadAgainAtOnce", input(4095, 3ms, 37ms), {RecvWait::None, -1}},
-    PaceCase{"FullReadAMomentAfterTheLastIsReadAgainAtOnce", input(4095, 50us, 37ms), {RecvWait::None, -1}},
-    PaceCase{"FullReadIsReadAgainAtOnceHoweverSlow", input(4095, 60ms, 37ms), {RecvWait::None, -1}},
-    // Below full, everything that came is in the read, however near the
-    // top: 4000 bytes over 40 ms is a rate like any other, slept on by it
-    // (a read more than planned sleeps shorter than it came in).
-    PaceCase{"NearlyFullReadSleepsShorter", input(4000, 40ms, 37ms), {RecvWait::Sleep, 30}},
+    PaceCase{"FullReadIsReadAgainAtOnce", input(4095, 3ms, 37ms), kFull},
+    PaceCase{"FullReadAMomentAfterTheLastIsReadAgainAtOnce", input(4095, 50us, 37ms), kFull},
+    PaceCase{"FullReadIsReadAgainAtOnceHoweverSlow", input(4095, 60ms, 37ms), kFull},
+    // Full is where Linux throttles the driver, not the queue's end: from
+    // 3968 bytes the adapter has been told to stop, and what it could not
+    // keep is gone. However slowly such a read came in, it is no rate.
+    PaceCase{"ReadAtTheThrottleMarkIsFull", input(3968, 40ms, 37ms), kFull},
+    PaceCase{"NearlyFullReadIsFull", input(4000, 40ms, 37ms), kFull},
+    PaceCase{"ReadJustBelowTheQueuesEndIsFull", input(4094, 60ms, 37ms), kFull},
+    // A byte short of the mark is a rate, slept on only to the plan: more
+    // than planned came in, so the sleep is shorter than the span.
+    PaceCase{"ReadJustBelowTheMarkSleepsShorter", input(3967, 40ms, 37ms), {RecvWait::Sleep, 25}},
     // Small reads that come fast: not worth a sleep; wait for input.
     PaceCase{"FastSmallReadsWaitForInput", input(500, 100us, 37ms), {RecvWait::Input, -1}},
     // No show coming (a window that shows every read at once).
     PaceCase{"NoShowComingWaitsForInput", input(115, 10ms, 0us, 0us), {RecvWait::Input, -1}},
     PaceCase{"ShowDueWithinAMillisecondWaitsForInput", input(115, 10ms, 900us), {RecvWait::Input, -1}}),
     [](const ::testing::TestParamInfo<PaceCase>& row) { return std::string(row.param.name); });
+
+// A stream's rate over about the last tenth of a second: every byte
+// counts, a pause of a moment or a backlog handed on at once moves it
+// little, a slower stream takes over, a quiet line starts it afresh.
+struct RateRead {
+    std::size_t bytes;
+    microseconds span;
+};
+struct AverageCase {
+    const char* name;
+    std::vector<RateRead> reads;
+    std::int64_t least, most;
+};
+
+std::ostream& operator<<(std::ostream& os, const AverageCase& c) { return os << c.name; }
+
+std::vector<RateRead> times(int n, RateRead read, std::vector<RateRead> before = {}) {
+    before.insert(before.end(), static_cast<std::size_t>(n), read);
+    return before;
+}
+
+std::vector<RateRead> then(std::vector<RateRead> first, const std::vector<RateRead>& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+class RecvRateAverageTable : public ::testing::TestWithParam<AverageCase> {};
+
+TEST_P(RecvRateAverageTable, FollowsTheStream) {
+    const AverageCase& c = GetParam();
+    RecvRateAverage average;
+    for (const RateRead& r : c.reads) average.add(r.bytes, r.span);
+    EXPECT_GE(average.rate(), c.least);
+    EXPECT_LE(average.rate(), c.most);
+}
+
+// 400 kB/s read every 5 ms for a tenth of a second.
+const std::vector<RateRead> kFourMegabaud = times(20, {2000, 5ms});
+
+INSTANTIATE_TEST_SUITE_P(Table, RecvRateAverageTable, ::testing::Values(
+    AverageCase{"UnknownBeforeAnyRead", {}, 0, 0},
+    AverageCase{"ReadAfterAQuietLineGivesNone", {{64, 5s}}, 0, 0},
+    AverageCase{"UnknownOverLessThanFiveMilliseconds", {{64, 5s}, {2000, 4ms}}, 0, 0},
+    AverageCase{"KnownOverFiveMilliseconds", {{64, 5s}, {2000, 5ms}}, 400'000, 400'000},
+    AverageCase{"SteadyStream", times(50, {1000, 10ms}), 99'000, 101'000},
+    AverageCase{"PiecesAMomentApartCountAsMuch", times(2000, {64, 160us}), 396'000, 404'000},
+    // A read of a quarter of the rate moves it 6 %.
+    AverageCase{"PauseOfAMomentMovesItLittle", then(kFourMegabaud, {{500, 5ms}}), 370'000, 385'000},
+    AverageCase{"BacklogHandedOnAtOnceMovesItLittle", then(kFourMegabaud, {{4000, 1ms}}), 440'000, 470'000},
+    AverageCase{"SlowerStreamTakesOver", then(kFourMegabaud, times(30, {1000, 10ms})), 100'000, 112'000},
+    AverageCase{"QuietLineStartsAfresh", then(then(kFourMegabaud, {{64, 5s}}), times(10, {100, 1ms})), 99'000,
+                101'000}),
+    [](const ::testing::TestParamInfo<AverageCase>& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace quillon

@@ -1,6 +1,7 @@
 // The receive worker against a recording device and a fake window: what each
 // read counts and appends, the carried lead byte, the limits of a pass, the
-// receive file, counter resets, and waiting without spinning.
+// receive file, counter resets, waiting without spinning, and a pause after
+// a fast read.
 #include "FakeDevice.h"
 #include "FakeWindow.h"
 #include "RecvFileScratch.h"
@@ -10,9 +11,12 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <mutex>
 #include <ostream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace quillon {
@@ -404,6 +408,91 @@ TEST(RecvWorkerShowTest, ReadsAgainForTheWindowsNextShowNotForEachByte) {
     worker.join();
     EXPECT_EQ(window.log(), expected);
 }
+
+// A small read soon after a fast one is a pause of the stream, not a slow
+// device: slept on by the pause's "rate" (a byte in 5 ms: 15 s to the plan),
+// the worker would leave the rest of the stream unread while it fills the
+// queue. After a read of 3968 to 4094 bytes, which counts as full as one of
+// the queue's whole 4095 does (Linux throttles the driver from that mark),
+// the next byte is taken as it comes; after a read at 400 kB/s, the worker
+// sleeps by the stream's rate so far (some 200 kB/s: 10 ms) and then waits
+// for input again.
+struct FastRead {
+    const char* name;
+    std::string lead;  // read about 5 ms before, so that `fast` gives a rate; none for a full read
+    std::string fast;
+};
+
+std::ostream& operator<<(std::ostream& os, const FastRead& c) { return os << c.name; }
+
+class RecvWorkerPause : public ::testing::TestWithParam<FastRead> {};
+
+TEST_P(RecvWorkerPause, SmallReadSoonAfterAFastOneIsNotSleptOnForSeconds) {
+    using Clock = std::chrono::steady_clock;
+    const FastRead& c = GetParam();
+    LinkState link;
+    FakeWindow window{link};
+    window.nextShowIn = std::chrono::minutes(10);
+    RecvFile file;
+    const auto device = std::make_shared<FakeDevice>();
+    std::mutex readsMutex;
+    std::vector<std::pair<Clock::time_point, std::size_t>> reads;
+    device->onRead = [&](std::size_t n) {
+        std::lock_guard lock(readsMutex);
+        reads.emplace_back(Clock::now(), n);
+    };
+    RecvWorker worker{link, window, file, kWakeOnly};
+    link.m_hComm.store(device);
+    link.m_bRecvEnable.store(true);
+    worker.start();
+    ASSERT_TRUE(device->waitFor([](const FakeDeviceState& s) { return s.idleWaits >= 1; }));
+    const auto idleWaitsAbove = [&](int n) {
+        return device->waitFor([n](const FakeDeviceState& s) { return s.idleWaits > n; });
+    };
+    const auto arriveLater = [&](const std::string& bytes) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return device->arrive(bytes);
+    };
+
+    // Only a small read within a tenth of a second of the fast one shows the
+    // rule; a machine that stalled the test past it has the stream start
+    // again, after a quiet spell that makes the lead's read give no rate.
+    bool shown = false;
+    for (int attempt = 0; attempt < 5 && !shown; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        if (!c.lead.empty()) {
+            ASSERT_TRUE(idleWaitsAbove(device->arrive(c.lead)));
+        }
+        // Read whole, then nothing is left: the worker waits for input.
+        ASSERT_TRUE(idleWaitsAbove(c.lead.empty() ? device->arrive(c.fast) : arriveLater(c.fast)));
+        const int beforeByte = arriveLater("b");
+        const bool waitsForInput = idleWaitsAbove(beforeByte);
+        Clock::duration afterFast{};
+        {
+            std::lock_guard lock(readsMutex);
+            ASSERT_GE(reads.size(), 2u);
+            ASSERT_EQ(reads[reads.size() - 2].second, c.fast.size()) << "the fast bytes came in more than one read";
+            afterFast = reads.back().first - reads[reads.size() - 2].first;
+        }
+        if (afterFast < std::chrono::milliseconds(90)) {
+            shown = true;
+            EXPECT_TRUE(waitsForInput) << "the byte a moment after the fast read was slept on for seconds";
+        } else if (!waitsForInput) {
+            link.m_wake.notify();
+            ASSERT_TRUE(idleWaitsAbove(beforeByte));
+        }
+    }
+    EXPECT_TRUE(shown) << "the test was never let read within a tenth of a second of the fast read";
+
+    worker.requestStop();
+    ASSERT_TRUE(worker.waitFinished(kWaitGuardMs));
+    worker.join();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RecvWorkerPause, ::testing::Values(
+    FastRead{"AtTheThrottleMark", "", std::string(3968, 'a')},
+    FastRead{"AtFourHundredKilobytesASecond", "A", std::string(2000, 'a')}),
+    [](const ::testing::TestParamInfo<FastRead>& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace quillon
