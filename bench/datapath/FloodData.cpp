@@ -1,5 +1,7 @@
 #include "FloodData.h"
 
+#include "HexText.h"
+
 #include <fstream>
 #include <vector>
 
@@ -25,6 +27,13 @@ std::string FloodData::next(std::size_t n) {
         ++m_position;
     }
     return out;
+}
+
+std::pair<std::uint64_t, std::size_t> expectedReceiveFile(std::size_t total, bool binary) {
+    FloodData data(binary);
+    const std::string all = data.next(total);
+    const std::string shown = binary ? toHexText(all) : all;
+    return {fnv1a(shown), shown.size()};
 }
 
 std::uint64_t fnv1a(std::string_view bytes, std::uint64_t hash) {

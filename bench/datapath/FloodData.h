@@ -25,6 +25,10 @@ private:
 
 // FNV-1a, 64 bits, continued over several pieces.
 std::uint64_t fnv1a(std::string_view bytes, std::uint64_t hash = 0xcbf29ce484222325ull);
+// The FNV-1a hash and the size of what the receive file holds once the
+// first `total` bytes of the stream were received: the bytes themselves in
+// text display, their hex byte text in hex display.
+std::pair<std::uint64_t, std::size_t> expectedReceiveFile(std::size_t total, bool binary);
 // The FNV-1a hash and the size of a file's content.
 std::pair<std::uint64_t, std::size_t> fileContent(const std::string& path);
 

@@ -111,15 +111,7 @@ int paced(int argc, char** argv, Pace pace, bool binary, int seconds) {
     dlg->m_editSend->setFocus();
 
     const std::size_t total = totalBytes(pace, seconds);
-    std::uint64_t expectedHash = fnv1a({});
-    std::size_t expectedSize = 0;
-    {
-        FloodData data(binary);
-        const std::string all = data.next(total);
-        const std::string shown = binary ? toHexText(all) : all;
-        expectedHash = fnv1a(shown);
-        expectedSize = shown.size();
-    }
+    const auto [expectedHash, expectedSize] = expectedReceiveFile(total, binary);
     PaintCounter paints(dlg->m_editRecv->viewport());
     app.installEventFilter(&paints);
     pump(500);

@@ -259,15 +259,7 @@ bool runOne(Stream& stream, PrintingPrompter& prompter, bool binary, int seconds
     pump(300);
 
     const std::size_t total = streamBytes(stream.rate, seconds);
-    std::uint64_t expectedHash = 0;
-    std::size_t expectedSize = 0;
-    {
-        FloodData data(binary);
-        const std::string all = data.next(total);
-        const std::string shown = binary ? toHexText(all) : all;
-        expectedHash = fnv1a(shown);
-        expectedSize = shown.size();
-    }
+    const auto [expectedHash, expectedSize] = expectedReceiveFile(total, binary);
 
     const auto threadsBefore = threadUsage();
     const Usage before = processUsage();
