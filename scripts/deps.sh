@@ -10,11 +10,14 @@ quillon_packages=(
 )
 
 # The tests, the ThreadSanitizer run and the fuzzers: scripts/test only.
+# ser2net and pyserial's RFC 2217 server stand in for a network port's
+# server (a device server on the bench, a lab machine serving its adapters).
 quillon_test_packages=(
   libgtest-dev
   clang libclang-rt-14-dev
   xvfb xauth
   dbus-daemon
+  ser2net python3-serial
 )
 
 # Building the .deb and checking it: scripts/package and .ci/run.

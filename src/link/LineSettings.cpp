@@ -1,8 +1,24 @@
 #include "LineSettings.h"
 
+#include <cerrno>
 #include <limits>
 
 namespace quillon {
+
+int checkLineSettings(const LineSettings& s) {
+    if (s.baudRate == 0) return EINVAL;
+    if (s.byteSize < 5 || s.byteSize > 8) return EINVAL;
+    if (s.parity > kParitySpace) return EINVAL;
+    if (s.stopBits > kStopTwo) return EINVAL;
+    if (s.stopBits == kStopOneAndHalf && s.byteSize != 5) return EINVAL;
+    if (s.stopBits == kStopTwo && s.byteSize == 5) return EINVAL;
+    return 0;
+}
+
+double bitsPerByte(const LineSettings& s) {
+    const double stop = s.stopBits == kStopTwo ? 2.0 : s.stopBits == kStopOneAndHalf ? 1.5 : 1.0;
+    return 1.0 + s.byteSize + (s.parity != kParityNone ? 1.0 : 0.0) + stop;
+}
 
 std::uint32_t baudFromText(std::string_view text) {
     // Digits past what fits in 32 bits saturate instead of wrapping: a wrapped

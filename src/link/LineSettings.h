@@ -18,6 +18,17 @@ struct LineSettings {
     bool operator==(const LineSettings&) const = default;
 };
 
+// 0 for settings a line can carry, else EINVAL: baud 0 (on Linux B0 means
+// "hang up"), data bits other than 5 to 8, parity above space, stop bits
+// above two, 1.5 stop bits with 6 to 8 data bits, 2 stop bits with 5 data
+// bits. The last two follow the rules of the UARTs that take 1.5 stop bits at
+// all: CSTOPB means 1.5 stop bits with 5 data bits and 2 otherwise. A
+// network port's server takes the same rules.
+int checkLineSettings(const LineSettings& settings);
+
+// Bits on the line for each byte: start bit, data bits, parity bit, stop bits.
+double bitsPerByte(const LineSettings& settings);
+
 // The number a baud text begins with, in decimal; 0 when it begins with no digit.
 std::uint32_t baudFromText(std::string_view text);
 

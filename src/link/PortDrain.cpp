@@ -12,15 +12,9 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::microseconds;
 using std::chrono::milliseconds;
 
-// Bits on the wire per byte: start, data, parity, stop.
-double frameBits(const LineSettings& s) {
-    const double stop = s.stopBits == kStopTwo ? 2.0 : s.stopBits == kStopOneAndHalf ? 1.5 : 1.0;
-    return 1.0 + s.byteSize + (s.parity != kParityNone ? 1.0 : 0.0) + stop;
-}
-
 microseconds timeOnWire(int bytes, const LineSettings& s) {
     if (s.baudRate == 0) return kLongestDrain;
-    return microseconds(static_cast<long long>(bytes * frameBits(s) * 1e6 / s.baudRate));
+    return microseconds(static_cast<long long>(bytes * bitsPerByte(s) * 1e6 / s.baudRate));
 }
 
 // Waits until the device's output queue is empty, the limit for what was

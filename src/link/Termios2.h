@@ -14,13 +14,6 @@
 
 namespace quillon {
 
-// 0 for settings a line can carry, else EINVAL: baud 0 (on Linux B0 means
-// "hang up"), data bits other than 5 to 8, parity above space, stop bits
-// above two, 1.5 stop bits with 6 to 8 data bits, 2 stop bits with 5 data
-// bits. The last two follow the rules of the UARTs that take 1.5 stop bits at
-// all: CSTOPB means 1.5 stop bits with 5 data bits and 2 otherwise.
-int checkLineSettings(const LineSettings& settings);
-
 // Writes the four settings into `t`: the baud rate fields (CBAUD, CIBAUD,
 // c_ospeed, c_ispeed), CSIZE, PARENB, PARODD, CMSPAR and CSTOPB. Every other
 // field stays as it was. Refused settings (checkLineSettings) leave `t` as it

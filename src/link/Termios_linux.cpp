@@ -77,16 +77,6 @@ int setTermiosChecked(int fd, const termios2& wanted, bool pseudoTerminal) {
 
 }  // namespace
 
-int checkLineSettings(const LineSettings& s) {
-    if (s.baudRate == 0) return EINVAL;
-    if (s.byteSize < 5 || s.byteSize > 8) return EINVAL;
-    if (s.parity > kParitySpace) return EINVAL;
-    if (s.stopBits > kStopTwo) return EINVAL;
-    if (s.stopBits == kStopOneAndHalf && s.byteSize != 5) return EINVAL;
-    if (s.stopBits == kStopTwo && s.byteSize == 5) return EINVAL;
-    return 0;
-}
-
 int settingsToTermios2(const LineSettings& s, termios2& t) {
     if (int e = checkLineSettings(s)) return e;
     // CIBAUD left at 0 means "input at the output rate"; c_ispeed is set as
