@@ -41,7 +41,8 @@ void PtyPort::hangUp() {
 }
 
 PortRoots PtyPort::roots() const {
-    return {(m_root / "sys").string(), (m_root / "dev").string(), (m_root / "lock").string()};
+    return {(m_root / "sys").string(), (m_root / "dev").string(), (m_root / "lock").string(),
+            (m_root / "config").string()};
 }
 
 Prompter::Answer PrintingPrompter::message(QWidget*, const QString& text, const QString& title, Buttons) {

@@ -23,6 +23,7 @@
 #include "Endurance.h"
 #include "FloodData.h"
 #include "HexText.h"
+#include "NetworkFlood.h"
 #include "Paced.h"
 #include "ProcessStats.h"
 #include "QueueFill.h"
@@ -63,7 +64,7 @@ void usage() {
     std::fprintf(stderr,
                  "usage: bench_datapath flood text|hex | paced 115200|1M text|hex [seconds]"
                  " | queue [seconds] [text|hex] [noload] | idle [seconds] [nocaret] [unplugged]"
-                 " | latency [sends] | endurance [seconds] [atonce]\n");
+                 " | latency [sends] | endurance [seconds] [atonce] | network [MiB]\n");
 }
 
 // The device: waits for the go byte, then writes the whole flood to the
@@ -338,6 +339,7 @@ int main(int argc, char** argv) {
         return idle(argc, argv, argc >= 3 ? std::atoi(argv[2]) : 30,
                     !(argc >= 4 && std::strcmp(argv[3], "nocaret") == 0),
                     argc >= 5 && std::strcmp(argv[4], "unplugged") == 0);
+    if (mode == "network") return networkFlood(argc, argv, argc >= 3 ? std::max(1, std::atoi(argv[2])) : 64);
     if (mode == "latency") return latency(argc, argv, argc >= 3 ? std::atoi(argv[2]) : 200);
     if (mode == "endurance")
         return endurance(argc, argv, argc >= 3 ? std::atoi(argv[2]) : 600,

@@ -85,11 +85,15 @@ bool CQuillonDlg::OnInitDialog() {
     // Before any control is moved or resized.
     m_layout.CaptureLayout();
 
+    // The network ports used before, listed after the machine's own.
+    loadNetworkPorts();
     EnumeratePorts();
     OnCbnSelchangePort();
 
     // Selections set here run no selection handler (only `activated` does).
-    comboBox(IDC_CB_PORT)->setCurrentIndex(0);
+    // The machine's first port; without one, nothing (the network items
+    // that follow are no start selection).
+    comboBox(IDC_CB_PORT)->setCurrentIndex(m_nPortCount != 0 ? 0 : -1);
     comboBox(IDC_CB_MULTI)->setCurrentIndex(0);
     comboBox(IDC_CB_BAUD)->setCurrentIndex(12);
     comboBox(IDC_CB_PARITY)->setCurrentIndex(0);
@@ -223,6 +227,8 @@ void CQuillonDlg::StopWorkers() {
     // The watch never waits for this thread: its events are posted, and
     // dropped from now on.
     m_hotPlugEvents.refuse();
+    m_networkEvents.refuse();
+    m_connector.cancel();
     m_hotPlug.stop();
     // The line watch may wait inside the driver, where closing the port does
     // not reach it.

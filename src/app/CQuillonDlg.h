@@ -18,12 +18,15 @@
 #include "LineControls.h"
 #include "LinkState.h"
 #include "MainLayout.h"
+#include "NetworkConnector.h"
+#include "NetworkPortList.h"
 #include "PortDrain.h"
 #include "RecvFile.h"
 #include "RecvWorker.h"
 #include "SendWorker.h"
 #include "UucpLock.h"
 #include "WindowHotPlug.h"
+#include "WindowNetwork.h"
 #include "WindowRequests.h"
 
 #include <QDialog>
@@ -57,6 +60,9 @@ struct PortRoots {
     std::string sysRoot = "/sys";
     std::string devRoot = "/dev";
     std::string lockRoot = systemLockFolder();
+    // Where the lists a user builds up are kept (Remembered.h); empty: the
+    // user's configuration folder.
+    std::string configFolder;
 };
 
 class CQuillonDlg : public QDialog, public LinkState {
@@ -205,10 +211,51 @@ private:
     // Opens the returned device `name` with the line settings in force;
     // refused, the watch offers it again.
     void OnDeviceBack(std::uint64_t opening, const std::string& name);
+    // Takes up a network port's connection made again after it was lost.
+    void OnConnectionBack(std::uint64_t opening, std::shared_ptr<SerialDevice> device);
+    // Takes up `device`, opened again (a returned adapter, a connection made
+    // again): the settings in force, the port list, the status line.
+    void takeUpReturned(const std::shared_ptr<SerialDevice>& device, const std::string& name);
     // The status line for a returned device that was refused.
     void showBackRefused(const std::string& path, int error);
     // Selects `name` in the port list, adding it when it is not there.
     void listReturnedPort(const std::string& name);
+
+    // Network ports (CQuillonDlg_network.cpp), their events run on the
+    // window thread by WindowNetwork.
+    friend class WindowNetwork;
+    // The user's choice in the port list: its last item opens the network
+    // port dialog first.
+    void OnPortActivated(int index);
+    // The network port dialog; the address taken is remembered and chosen,
+    // a cancel puts the earlier choice back.
+    void ChooseNetworkPort();
+    // Adds the remembered network ports and the dialog's item to the list.
+    void listNetworkPorts();
+    // Reads the remembered network ports at start; says what went wrong.
+    void loadNetworkPorts();
+    // Delete on a remembered network port in the open list forgets it.
+    bool forgetListedNetworkPort(int index);
+    // The port chosen is a network port (m_strPortPath is its address).
+    bool networkPortChosen() const;
+    // OnCbnSelchangePort for the list's network items: a network port
+    // chosen becomes the path; the dialog's item chooses nothing. False for
+    // the machine's own ports.
+    bool chooseListedNetworkPort();
+    // Starts connecting to the network port chosen; the window stays usable
+    // and its open button gives up.
+    void openNetworkPort();
+    void cancelConnect();
+    void OnNetworkConnected(std::uint64_t attempt, std::shared_ptr<SerialDevice> device, int error);
+    void OnServerConfirmed(NetworkSetting what, std::uint32_t value);
+    void OnServerUnconfirmed(NetworkSetting what, std::uint32_t asked);
+    void OnServerText(const QString& text);
+    // After a network port was taken up: what the status line and the
+    // line-control group say of it.
+    void networkTakenUp(bool returned);
+    // The remembered list, said on the status line when it could not be
+    // read or kept.
+    void rememberNetworkPort(const QString& address);
 
     ControlFactories controlFactories();
     void InitSystemMenu();
@@ -253,8 +300,27 @@ private:
     int m_backRefusal = 0;
     // Holds each closed port until what was written to it has left.
     PortDrain m_drains;
+
+    // Network ports: the addresses used before, the opening under way, and
+    // what the server of the open one has confirmed.
+    Remembered m_remembered{m_roots.configFolder.empty() ? Remembered::defaultFolder()
+                                                         : QString::fromStdString(m_roots.configFolder)};
+    NetworkPortList m_networkPorts{m_remembered};
+    bool m_bConnecting = false;
+    std::uint64_t m_connectAttempt = 0;
+    QString m_serverText;
+    bool m_rawNetwork = false;
+    bool m_saidNoParity = false;
+    LineSettings m_serverSettings;
+    unsigned m_serverKnown = 0;
+    WindowNetwork m_networkEvents{*this};
+    // Before the hot-plug watch, whose reconnections use the events, and
+    // after them, so that it ends before they go.
+    NetworkConnector m_connector;
+
     WindowHotPlug m_hotPlugEvents{*this};
-    HotPlugWatch m_hotPlug{m_hComm, m_hotPlugEvents, m_roots.sysRoot, m_roots.devRoot};
+    HotPlugWatch m_hotPlug{m_hComm, m_hotPlugEvents, m_roots.sysRoot, m_roots.devRoot, HotPlugWatch::Notice::Inotify,
+                           &m_networkEvents};
     // The two worker threads. Last, so that they have ended before anything
     // they use goes.
     RecvWorker m_hRecvThread{*this, m_requests, m_fileRecv};

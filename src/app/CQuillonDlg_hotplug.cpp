@@ -5,6 +5,7 @@
 #include "PortDiscovery.h"
 #include "Resource.h"
 #include "SerialDevice.h"
+#include "NetworkTexts.h"
 #include "StatusTexts.h"
 #include "TemplateComboBox.h"
 #include "WindowHotPlug.h"
@@ -21,6 +22,11 @@ void WindowHotPlug::deviceGone(std::uint64_t opening) {
 
 void WindowHotPlug::deviceBack(std::uint64_t opening, const std::string& name) {
     m_calls.post([&dlg = m_dlg, opening, name] { dlg.OnDeviceBack(opening, name); });
+}
+
+void WindowHotPlug::connectionBack(std::uint64_t opening, std::shared_ptr<SerialDevice> device) {
+    // Dropped unrun with the window: the connection closes with it.
+    m_calls.post([&dlg = m_dlg, opening, device] { dlg.OnConnectionBack(opening, device); });
 }
 
 void CQuillonDlg::OnDeviceGone(std::uint64_t opening) {
@@ -40,7 +46,8 @@ void CQuillonDlg::OnDeviceGone(std::uint64_t opening) {
     // (OnBnClickedSend), and automatic resend skips its ticks (OnTimer).
     m_bSendRequest = false;
     m_backRefusal = 0;
-    ShowStatus(statusGone(QString::fromStdString(m_adapter.port)));
+    const QString port = QString::fromStdString(m_adapter.port);
+    ShowStatus(networkPortChosen() ? statusReconnecting(port) : statusGone(port));
 }
 
 void CQuillonDlg::OnDeviceBack(std::uint64_t opening, const std::string& name) {
@@ -61,19 +68,43 @@ void CQuillonDlg::OnDeviceBack(std::uint64_t opening, const std::string& name) {
         showBackRefused(path, error);
         return;
     }
-    m_backRefusal = 0;
     m_dcb = settings;
     m_strPortPath = path;
+    takeUpReturned(device, name);
+}
+
+void CQuillonDlg::OnConnectionBack(std::uint64_t opening, std::shared_ptr<SerialDevice> device) {
+    if (!m_bPortOpen || m_hComm.valid() || !m_hotPlug.awaiting()) return;
+    if (opening != m_hotPlugOpening) return;
+    // The server set its own configuration for the new connection: the
+    // settings in force go again (a raw TCP port takes none).
+    const LineSettings settings = lineSettings();
+    if (const int error = device->applySettings(settings); error != 0 && error != kNotOverRawTcp) {
+        ShowStatus(statusRefused(QString::fromStdString(m_adapter.port), error));
+        return;
+    }
+    m_dcb = settings;
+    takeUpReturned(device, m_adapter.port);
+}
+
+void CQuillonDlg::takeUpReturned(const std::shared_ptr<SerialDevice>& device, const std::string& name) {
+    m_backRefusal = 0;
     m_bDbcsPending = false;
-    // Identity again: the name may be new, and by-id links may have come;
-    // udev makes its links after the node, so what the re-read lacks is
-    // kept from before.
-    takeUp(device, mergeIdentity(m_adapter, readAdapterIdentity(name, m_roots.sysRoot, m_roots.devRoot)));
-    listReturnedPort(name);
+    if (networkPortChosen()) {
+        takeUp(device, m_adapter);
+    } else {
+        // Identity again: the name may be new, and by-id links may have
+        // come; udev makes its links after the node, so what the re-read
+        // lacks is kept from before.
+        takeUp(device, mergeIdentity(m_adapter, readAdapterIdentity(name, m_roots.sysRoot, m_roots.devRoot)));
+        listReturnedPort(name);
+    }
     // Purges what came during the open, as an open by the user does, and
     // wakes the workers to find the port.
     OnBnClickedStopReceive();
-    if (m_hComm.load() == device) ShowBack(*device);
+    if (m_hComm.load() != device) return;
+    if (networkPortChosen()) networkTakenUp(true);
+    else ShowBack(*device);
 }
 
 void CQuillonDlg::showBackRefused(const std::string& path, int error) {

@@ -21,7 +21,7 @@ void CQuillonDlg::ConnectMessageMap() {
     // also one the program makes.
     connect(button(IDC_BTN_OPEN), &QPushButton::clicked, this, &CQuillonDlg::OnBnClickedOpenClose);
     connect(comboBox(IDC_CB_PORT), &TemplateComboBox::dropDown, this, &CQuillonDlg::EnumeratePorts);
-    connect(comboBox(IDC_CB_PORT), &QComboBox::activated, this, &CQuillonDlg::OnCbnSelchangePort);
+    connect(comboBox(IDC_CB_PORT), &QComboBox::activated, this, &CQuillonDlg::OnPortActivated);
     // The user's choice only: start-up's selection leaves the line empty.
     connect(comboBox(IDC_CB_PORT), &QComboBox::activated, this, &CQuillonDlg::ShowChosenPort);
     for (int id : {IDC_CB_BAUD, IDC_CB_PARITY, IDC_CB_DATABITS, IDC_CB_STOPBITS})

@@ -18,9 +18,6 @@ namespace quillon {
 
 namespace {
 
-const QString kCaptionOpen = QStringLiteral("打开串口");
-const QString kCaptionClose = QStringLiteral("关闭串口");
-
 void showError(QWidget* owner, const QString& text) {
     Prompter::instance().message(owner, text, kTitleError, Prompter::Ok);
 }
@@ -37,8 +34,13 @@ void CQuillonDlg::EnumeratePorts() {
         list->setItemData(index, adapterTooltip(identity), Qt::ToolTipRole);
         ++m_nPortCount;
     }
+    // After the machine's own ports, so that their start selection stays.
+    listNetworkPorts();
     QPushButton* open = button(IDC_BTN_OPEN);
     if (m_nPortCount == 0) {
+        // The box shows no port, as a list without any would; the network
+        // items stay to be chosen.
+        list->setCurrentIndex(-1);
         open->setEnabled(false);
         showError(this, QStringLiteral("对不起!您的电脑没有串口，无法使用此程序"));
         return;
@@ -48,13 +50,17 @@ void CQuillonDlg::EnumeratePorts() {
 }
 
 void CQuillonDlg::OnCbnSelchangePort() {
+    // A network port's path is its address; the dialog's item is no port.
+    if (chooseListedNetworkPort()) return;
     // With no port (only at start-up) the path is the directory alone.
     const std::string name = m_nPortCount != 0 ? comboBox(IDC_CB_PORT)->currentText().toStdString() : std::string();
     m_strPortPath = devicePath(name, m_roots.devRoot);
 }
 
 void CQuillonDlg::OnBnClickedOpenClose() {
-    if (m_bPortOpen)
+    if (m_bConnecting)
+        cancelConnect();
+    else if (m_bPortOpen)
         closePort();
     else
         openPort();
@@ -69,6 +75,7 @@ void CQuillonDlg::closePort() {
     m_hotPlug.forget();
     m_drains.add(m_hComm.close(), m_dcb);
     m_lineControls.portClosed();
+    m_rawNetwork = false;
     m_bPortOpen = false;
     m_bRecvEnable = false;
     // Automatic resend ends with the port, and a request still pending (a
@@ -86,6 +93,10 @@ void CQuillonDlg::closePort() {
 void CQuillonDlg::openPort() {
     QPushButton* open = button(IDC_BTN_OPEN);
     if (open->text() != kCaptionOpen) return;
+    if (networkPortChosen()) {
+        openNetworkPort();
+        return;
+    }
 
     int error = 0;
     std::shared_ptr<SerialDevice> device = openSerialDevice(m_strPortPath, m_roots.lockRoot, error);
@@ -93,7 +104,7 @@ void CQuillonDlg::openPort() {
         m_dwLastError = static_cast<std::uint32_t>(error);
         // Before the box, so the line already says why while the box is up.
         ShowOpenRefused(m_strPortPath, error);
-        showError(this, QStringLiteral("串口打开错误:") + QString::number(m_dwLastError));
+        showError(this, openErrorText(m_dwLastError));
         return;
     }
     // The queue sizes asked for elsewhere have no counterpart here: the
@@ -179,7 +190,9 @@ bool CQuillonDlg::ApplyLineSettings() {
 bool CQuillonDlg::writeLineSettings(SerialDevice& device) {
     m_dcb = lineSettings();
     const int error = device.applySettings(m_dcb);
-    if (error == 0) return true;
+    // A raw TCP port carries no settings; the status line said so when it
+    // opened.
+    if (error == 0 || error == kNotOverRawTcp) return true;
     m_dwLastError = static_cast<std::uint32_t>(error);
     showError(this, QStringLiteral("设置端口属性错误:") + QString::number(m_dwLastError));
     return false;

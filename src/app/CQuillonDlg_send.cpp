@@ -6,6 +6,9 @@
 #include "CHexEdit.h"
 #include "FieldRules.h"
 #include "Prompter.h"
+#include "NetworkTexts.h"
+#include "Resource.h"
+#include "TemplateComboBox.h"
 #include "WindowTexts.h"
 
 #include <QCheckBox>
@@ -38,6 +41,13 @@ void CQuillonDlg::OnBnClickedSend() {
     if (!m_chkLoopSend->isChecked() && deviceAwaited()) {
         ShowNotSent();
         return;
+    }
+
+    // Over raw TCP the parity cannot change: said once an opening, at the
+    // first send in multi-machine mode. The bytes still go.
+    if (m_rawNetwork && !m_saidNoParity && comboBox(IDC_CB_MULTI)->currentIndex() == 1) {
+        m_saidNoParity = true;
+        ShowStatus(statusNoParityOverRaw(QString::fromStdString(m_strPortPath)));
     }
 
     // Data source (check box 1058): before anything is requested, the file

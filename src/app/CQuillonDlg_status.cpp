@@ -1,5 +1,7 @@
 #include "CQuillonDlg.h"
 
+#include "NetworkAddress.h"
+#include "NetworkTexts.h"
 #include "PortHolders.h"
 #include "SerialDevice.h"
 #include "StatusTexts.h"
@@ -11,8 +13,10 @@ namespace quillon {
 
 namespace {
 
-// The port's name as the list shows it: the path's last part.
+// The port's name as the list shows it: the path's last part, or a network
+// port's whole address.
 QString portName(const std::string& path) {
+    if (isNetworkPortName(path)) return QString::fromStdString(path);
     return QString::fromStdString(path.substr(path.rfind('/') + 1));
 }
 
@@ -48,6 +52,10 @@ void CQuillonDlg::ShowNotSent() {
 }
 
 void CQuillonDlg::ShowChosenPort() {
+    if (networkPortChosen()) {
+        ShowStatus(statusChosenNetworkPort(QString::fromStdString(m_strPortPath)));
+        return;
+    }
     const std::string name = portName(m_strPortPath).toStdString();
     if (!name.empty()) ShowStatus(statusChosen(readAdapterIdentity(name, m_roots.sysRoot, m_roots.devRoot)));
 }

@@ -80,7 +80,28 @@ void LineControls::portOpened(const std::shared_ptr<SerialDevice>& device) {
 void LineControls::portClosed() {
     stop();
     m_btnBreak->setEnabled(false);
+    if (!m_unreachable.isEmpty()) {
+        m_unreachable.clear();
+        for (QWidget* w : {static_cast<QWidget*>(m_chkDtr), static_cast<QWidget*>(m_chkRts),
+                           static_cast<QWidget*>(m_btnBreak)}) {
+            w->setToolTip({});
+            if (w != m_btnBreak) w->setEnabled(true);
+        }
+    }
     showLines(m_opening, {});
+}
+
+void LineControls::portWithoutLineControl(const QString& why) {
+    stop();
+    m_unreachable = why;
+    for (QWidget* w :
+         {static_cast<QWidget*>(m_chkDtr), static_cast<QWidget*>(m_chkRts), static_cast<QWidget*>(m_btnBreak)}) {
+        w->setEnabled(false);
+        w->setToolTip(why);
+    }
+    m_shown = {};
+    m_polled = false;
+    paintLamps();
 }
 
 void LineControls::stop() {
@@ -150,7 +171,7 @@ void LineControls::showLines(unsigned opening, const ModemLineReport& report) {
 void LineControls::paintLamps() {
     const bool known = m_shown.known;
     const unsigned lit = m_shown.lines | (m_ringTimer.isActive() ? kLineRi : 0u);
-    const QString tip = lampsTooltip(m_shown, m_polled);
+    const QString tip = m_unreachable.isEmpty() ? lampsTooltip(m_shown, m_polled) : m_unreachable;
     for (std::size_t i = 0; i < std::size(kLamps); ++i) {
         m_lamps[i]->setEnabled(known);
         m_lamps[i]->setLit(known && (lit & kLamps[i].line) != 0);

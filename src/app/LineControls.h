@@ -67,6 +67,10 @@ public:
     // The window is closing: the watch and the timers end, no control
     // changes; also before attach().
     void stop();
+    // The open port carries no line control at all (a raw TCP connection
+    // passes bytes only): the whole group greys, its tooltip saying `why`,
+    // until the port closes. Nothing is watched or set meanwhile.
+    void portWithoutLineControl(const QString& why);
 
     void OnBnClickedLine(unsigned line, bool on);
     void OnBnClickedBreak();
@@ -98,6 +102,8 @@ private:
     // once a second; while m_ringTimer runs, RI is lit whatever its line.
     ModemLineState m_shown;
     bool m_polled = false;
+    // Why the group is greyed on an open port (portWithoutLineControl()).
+    QString m_unreachable;
     QTimer m_ringTimer;
     QTimer m_breakTimer;
     std::weak_ptr<SerialDevice> m_breakDevice;

@@ -17,6 +17,7 @@ public:
 
     void deviceGone(std::uint64_t opening) override;
     void deviceBack(std::uint64_t opening, const std::string& name) override;
+    void connectionBack(std::uint64_t opening, std::shared_ptr<SerialDevice> device) override;
 
 private:
     CQuillonDlg& m_dlg;

@@ -1,5 +1,6 @@
 #include "HotPlugWatch.h"
 
+#include "NetworkAddress.h"
 #include "SerialDevice.h"
 #include "ThreadName.h"
 
@@ -27,9 +28,9 @@ constexpr std::uint32_t kEvents = IN_CREATE | IN_MOVED_TO | IN_ATTRIB | IN_ONLYD
 }  // namespace
 
 HotPlugWatch::HotPlugWatch(PortSlot& slot, HotPlugEvents& events, std::string sysRoot, std::string devRoot,
-                           Notice notice)
+                           Notice notice, NetworkEvents* network)
     : m_slot(slot), m_events(events), m_sysRoot(std::move(sysRoot)), m_devRoot(std::move(devRoot)),
-      m_notice(notice) {}
+      m_notice(notice), m_network(network) {}
 
 HotPlugWatch::~HotPlugWatch() {
     stop();
@@ -96,8 +97,10 @@ void HotPlugWatch::run() {
             identity = m_identity;
             generation = m_generation;
         }
-        if (mode != Mode::Awaiting) dropWatches();
+        const bool network = isNetworkPortName(identity.port);
+        if (mode != Mode::Awaiting || network) dropWatches();
         if (mode == Mode::Watching && device && !device->closing()) watchOnce(std::move(device), generation);
+        else if (mode == Mode::Awaiting && network) awaitConnection(identity, generation);
         else if (mode == Mode::Awaiting) awaitOnce(identity, generation);
         else m_wake.wait(-1);
     }
@@ -113,6 +116,8 @@ void HotPlugWatch::watchOnce(std::shared_ptr<SerialDevice> device, std::uint64_t
         m_device.reset();
     }
     m_nextOffer = Clock::time_point::min();
+    m_failedConnects = 0;
+    m_nextConnect = Clock::now() + reconnectDelay(0);
     // Marks it closing: every worker lets go, and with the last reference
     // the descriptor closes; this thread's goes before anyone is told.
     m_slot.closeIf(device);

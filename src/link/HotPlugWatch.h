@@ -29,6 +29,16 @@
 // max_user_instances or max_user_watches used up) the thread looks once a
 // second instead, and tries inotify again at each look.
 //
+// A network port (its identity's port is an address, NetworkAddress.h) has
+// no node to appear: a lost connection is awaited by connecting again, a
+// second after the loss and then after 2, 4, 8 and at most 10 s
+// (reconnectDelay), each attempt ended at once by watch(), forget() or
+// stop(). The connection made is handed over with connectionBack(), and
+// the next attempt comes only kLongestReconnect later, so a window that is
+// slow to take it up does not get a second connection (a server serves one
+// client at a time). What the server says meanwhile (its refusal of a
+// connection, its answers) goes to the NetworkEvents given at construction.
+//
 // Openings: watch() returns an id for the opening it watches, and the
 // events about that opening's device carry it. They are posted to the
 // window thread, which may have closed and opened the port again before
@@ -41,6 +51,7 @@
 // with the thread is under m_mutex; the device itself is thread-safe.
 #include "AdapterIdentity.h"
 #include "PortSlot.h"
+#include "Reconnect.h"
 #include "WakeSignal.h"
 
 #include <atomic>
@@ -54,6 +65,8 @@
 
 namespace quillon {
 
+class NetworkEvents;
+
 class HotPlugEvents {
 public:
     virtual ~HotPlugEvents() = default;
@@ -63,6 +76,10 @@ public:
     // A device of the identity awaited since `opening`'s device went is
     // present as `name`.
     virtual void deviceBack(std::uint64_t opening, const std::string& name) = 0;
+    // The network port awaited since `opening`'s connection was lost is
+    // connected again as `device`, to be taken up as it is: dropping it
+    // closes the connection.
+    virtual void connectionBack(std::uint64_t opening, std::shared_ptr<SerialDevice> device) = 0;
 };
 
 class HotPlugWatch {
@@ -71,8 +88,11 @@ public:
     // to when inotify is refused; tests choose it to see that fallback.
     enum class Notice { Inotify, LookEverySecond };
 
+    // `network` hears the servers of the connections made to await a
+    // network port; it must outlive this object. Without it a lost
+    // connection is not awaited.
     HotPlugWatch(PortSlot& slot, HotPlugEvents& events, std::string sysRoot, std::string devRoot,
-                 Notice notice = Notice::Inotify);
+                 Notice notice = Notice::Inotify, NetworkEvents* network = nullptr);
     ~HotPlugWatch();
     HotPlugWatch(const HotPlugWatch&) = delete;
     HotPlugWatch& operator=(const HotPlugWatch&) = delete;
@@ -96,6 +116,8 @@ private:
     void run();
     void watchOnce(std::shared_ptr<SerialDevice> device, std::uint64_t generation);
     void awaitOnce(const AdapterIdentity& identity, std::uint64_t generation);
+    // The same for a network port (HotPlugWatch_network.cpp).
+    void awaitConnection(const AdapterIdentity& identity, std::uint64_t generation);
     // False when a change could go unnoticed: inotify refused, for a folder
     // that exists or for all.
     bool addWatches();
@@ -106,6 +128,7 @@ private:
     const std::string m_sysRoot;
     const std::string m_devRoot;
     const Notice m_notice;
+    NetworkEvents* const m_network;
     WakeSignal m_wake;
 
     mutable std::mutex m_mutex;
@@ -121,6 +144,10 @@ private:
     int m_inotify = -1;
     std::vector<int> m_watches;
     std::chrono::steady_clock::time_point m_nextOffer{};
+    // A network port's reconnection: attempts failed since the loss, and
+    // when the next one is due.
+    int m_failedConnects = 0;
+    std::chrono::steady_clock::time_point m_nextConnect{};
 
     std::atomic<bool> m_run{false};
     std::thread m_thread;

@@ -58,7 +58,7 @@ void PortDrain::add(std::shared_ptr<SerialDevice> device, const LineSettings& se
         drainOut(*device, settings);
         // Let go before saying so: the descriptor closes with the last user.
         device.reset();
-        std::lock_guard lock(m_mutex);
+        std::lock_guard ended(m_mutex);
         drain.done = true;
         m_ended.notify_all();
     });

@@ -64,4 +64,7 @@ const DialogTemplate& dialogTemplate130();
 // The About box.
 const DialogTemplate& dialogTemplate100();
 
+// The network port dialog.
+const DialogTemplate& dialogTemplate150();
+
 }  // namespace quillon

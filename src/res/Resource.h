@@ -73,4 +73,9 @@ constexpr int IDC_STC_APPEND_HEX = 1046;
 constexpr int IDC_STC_APPEND_DEC = 1047;
 constexpr int IDC_STC_APPEND_LABEL = 1048;
 
+// Template 150, the network port dialog.
+constexpr int IDCANCEL = 2;
+constexpr int IDC_EDIT_NET_ADDRESS = 1090;
+constexpr int IDC_STC_NET_PROBLEM = 1091;
+
 }  // namespace quillon

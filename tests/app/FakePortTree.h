@@ -92,7 +92,9 @@ public:
 
     std::string devicePath(const std::string& name) const { return (m_root / "dev" / name).string(); }
     std::string lockFolder() const { return (m_root / "lock").string(); }
-    PortRoots roots() const { return {(m_root / "sys").string(), (m_root / "dev").string(), lockFolder()}; }
+    PortRoots roots() const {
+        return {(m_root / "sys").string(), (m_root / "dev").string(), lockFolder(), (m_root / "config").string()};
+    }
 
 private:
     std::filesystem::path m_root;

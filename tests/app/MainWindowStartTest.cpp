@@ -92,7 +92,9 @@ TEST_F(MainWindowStartTest, NoPortShowsTheMessageAtStartAndAtEveryDropDown) {
     EXPECT_EQ(prompter.messages[0].title, str("错误"));
     EXPECT_EQ(prompter.messages[0].buttons, Prompter::Ok);
     EXPECT_FALSE(button(1000)->isEnabled());
-    EXPECT_EQ(combo(1003)->count(), 0);
+    // Only the item that adds a network port, and none shown as chosen.
+    EXPECT_EQ(combo(1003)->count(), 1);
+    EXPECT_EQ(combo(1003)->currentIndex(), -1);
     EXPECT_EQ(dlg->m_strPortPath, tree.roots().devRoot + "/");
 
     combo(1003)->showPopup();
@@ -113,7 +115,7 @@ TEST_F(MainWindowStartTest, PortsAreListedInTextOrderWithTheFirstSelected) {
     tree.addPty("ttyV2");
     tree.addPty("ttyV10");
     create();
-    ASSERT_EQ(combo(1003)->count(), 2);
+    ASSERT_EQ(combo(1003)->count(), 3) << "and the item that adds a network port";
     EXPECT_EQ(combo(1003)->itemText(0), QStringLiteral("ttyV10"));
     EXPECT_EQ(combo(1003)->itemText(1), QStringLiteral("ttyV2"));
     EXPECT_EQ(combo(1003)->currentIndex(), 0);

@@ -61,6 +61,9 @@ public:
         m_back.push_back({opening, name});
         m_changed.notify_all();
     }
+    void connectionBack(std::uint64_t, std::shared_ptr<SerialDevice>) override {
+        ADD_FAILURE() << "a connection offered while no network port was awaited";
+    }
     bool waitGone(std::size_t n) {
         std::unique_lock lock(m_mutex);
         return m_changed.wait_for(lock, std::chrono::milliseconds(kGuardMs), [&] { return m_gone.size() >= n; });
@@ -318,6 +321,23 @@ TEST_F(UsbReturnTest, ALinkInFoldersMadeAfterTheNodeIsSeen) {
     fs::create_symlink("../../ttyS4", fake.dev() / "serial" / "by-path" / card.byPath);
     ASSERT_TRUE(events.waitBack(1));
     EXPECT_EQ(events.back().front().name, "ttyS4");
+}
+
+}  // namespace
+}  // namespace quillon
+
+namespace quillon {
+namespace {
+
+// A lost network connection is tried again soon, then less and less often,
+// never more rarely than every 10 s.
+TEST(ReconnectDelay, DoublesFromOneSecondUpToTen) {
+    using std::chrono::milliseconds;
+    const std::pair<int, milliseconds> rows[] = {
+        {0, milliseconds(1000)}, {1, milliseconds(2000)},  {2, milliseconds(4000)},
+        {3, milliseconds(8000)}, {4, milliseconds(10000)}, {50, milliseconds(10000)},
+    };
+    for (const auto& [failed, delay] : rows) EXPECT_EQ(reconnectDelay(failed), delay) << failed << " failed";
 }
 
 }  // namespace

@@ -1,0 +1,232 @@
+// Network ports in the port group: the list's remembered addresses and its
+// item that adds one, the dialog, and opening one without blocking the
+// window (refused, given up). Connections through a real server are in
+// NetworkSessionTest.cpp.
+#include "CNetworkPortDlg.h"
+#include "MainWindowTestSupport.h"
+#include "NetworkPortList.h"
+#include "WaitFor.h"
+
+#include <QAbstractItemView>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QTest>
+#include <QTimer>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace quillon::test {
+namespace {
+
+// A loopback port where nothing listens: bound and closed again.
+std::uint16_t closedLoopbackPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+
+// A loopback server that takes connections and says nothing: an RFC 2217
+// opening then waits for its first word.
+class SilentServer {
+public:
+    SilentServer() {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::listen(m_fd, 4);
+        socklen_t len = sizeof a;
+        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len);
+        m_port = ntohs(a.sin_port);
+    }
+    ~SilentServer() { ::close(m_fd); }
+    std::uint16_t port() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    std::uint16_t m_port = 0;
+};
+
+class NetworkPortTest : public MainWindowTest {
+protected:
+    void SetUp() override { tree.addPty("ttyV0"); }
+
+    // The addresses a previous run kept, newest first.
+    void keptBefore(const QStringList& addresses) {
+        const Remembered store(QString::fromStdString(tree.roots().configFolder));
+        NetworkPortList list(store);
+        for (auto it = addresses.rbegin(); it != addresses.rend(); ++it) ASSERT_EQ(list.use(*it), 0);
+    }
+    QStringList kept() const {
+        const Remembered store(QString::fromStdString(tree.roots().configFolder));
+        NetworkPortList list(store);
+        list.load();
+        return list.addresses();
+    }
+    QStringList listed() const {
+        QStringList items;
+        for (int i = 0; i < combo(1003)->count(); ++i) items << combo(1003)->itemText(i);
+        return items;
+    }
+    void choose(int index) {
+        combo(1003)->setCurrentIndex(index);
+        emit combo(1003)->activated(index);
+    }
+    // Chooses the list's last item and runs `steps` in the dialog it opens.
+    // Returns whether the dialog opened.
+    bool withDialog(const std::function<void(CNetworkPortDlg&)>& steps) {
+        bool opened = false;
+        QTimer::singleShot(0, dlg.get(), [&] {
+            auto* d = dlg->findChild<CNetworkPortDlg*>();
+            opened = d && d->isVisible() && d->isModal();
+            if (opened) steps(*d);
+            if (d && d->isVisible()) {
+                ADD_FAILURE() << "the network port dialog was left open";
+                d->reject();
+            }
+        });
+        choose(combo(1003)->count() - 1);
+        return opened;
+    }
+    static void type(CNetworkPortDlg& d, const QString& text) {
+        auto* field = qobject_cast<QLineEdit*>(d.GetDlgItem(1090));
+        field->selectAll();
+        QTest::keyClicks(field, text);
+    }
+    static QString problem(CNetworkPortDlg& d) { return qobject_cast<QLabel*>(d.GetDlgItem(1091))->text(); }
+    static void clickOk(CNetworkPortDlg& d) { QTest::mouseClick(d.GetDlgItem(1), Qt::LeftButton); }
+    static void clickCancel(CNetworkPortDlg& d) { QTest::mouseClick(d.GetDlgItem(2), Qt::LeftButton); }
+    QString status() const { return edit(1067)->text(); }
+};
+
+TEST_F(NetworkPortTest, TheListHasTheMachinesPortsThenTheNetworkPortsUsedBeforeThenTheItemThatAddsOne) {
+    keptBefore({"tcp://10.0.0.2:4001", "rfc2217://192.168.1.10:7000"});
+    create();
+    EXPECT_EQ(listed(), (QStringList{"ttyV0", "tcp://10.0.0.2:4001", "rfc2217://192.168.1.10:7000", str("添加网络端口...")}));
+    EXPECT_EQ(combo(1003)->currentIndex(), 0) << "the start selection stays the machine's first port";
+    EXPECT_EQ(dlg->m_strPortPath, tree.devicePath("ttyV0"));
+    // Rebuilt at each drop-down, the same way.
+    emit combo(1003)->dropDown();
+    EXPECT_EQ(listed().size(), 4);
+    EXPECT_TRUE(prompter.messages.empty());
+}
+
+TEST_F(NetworkPortTest, TheDialogTakesAnAddressInFullFormAndTheListChoosesAndKeepsIt) {
+    create();
+    dlg->show();
+    const bool opened = withDialog([&](CNetworkPortDlg& d) {
+        EXPECT_EQ(d.windowTitle(), str("网络端口"));
+        // A malformed address is said, and the dialog stays open.
+        for (const char* wrong : {"", "192.168.1.10", "telnet://h:23", "h:70000", "::1:7000"}) {
+            type(d, QString::fromLatin1(wrong));
+            clickOk(d);
+            EXPECT_TRUE(d.isVisible()) << wrong;
+            EXPECT_FALSE(problem(d).isEmpty()) << wrong;
+        }
+        type(d, QStringLiteral("127.0.0.1:7000"));
+        clickOk(d);
+        EXPECT_FALSE(d.isVisible());
+    });
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(combo(1003)->currentText(), QStringLiteral("rfc2217://127.0.0.1:7000")) << "chosen in full form";
+    EXPECT_EQ(dlg->m_strPortPath, "rfc2217://127.0.0.1:7000");
+    EXPECT_TRUE(button(1000)->isEnabled());
+    EXPECT_EQ(kept(), QStringList{"rfc2217://127.0.0.1:7000"}) << "remembered across starts";
+    EXPECT_EQ(listed().last(), str("添加网络端口...")) << "the item that adds one stays last";
+}
+
+TEST_F(NetworkPortTest, CancelPutsTheEarlierChoiceBack) {
+    keptBefore({"tcp://10.0.0.2:4001"});
+    create();
+    choose(1);
+    ASSERT_EQ(dlg->m_strPortPath, "tcp://10.0.0.2:4001");
+    ASSERT_TRUE(withDialog([&](CNetworkPortDlg& d) {
+        type(d, QStringLiteral("tcp://10.0.0.3:4001"));
+        clickCancel(d);
+    }));
+    EXPECT_EQ(combo(1003)->currentText(), QStringLiteral("tcp://10.0.0.2:4001"));
+    EXPECT_EQ(dlg->m_strPortPath, "tcp://10.0.0.2:4001");
+    EXPECT_EQ(kept(), QStringList{"tcp://10.0.0.2:4001"}) << "nothing kept from a cancelled dialog";
+}
+
+TEST_F(NetworkPortTest, TheTenNewestAreKeptAndDeleteInTheOpenListForgetsOne) {
+    QStringList eleven;
+    for (int i = 0; i < 11; ++i) eleven << QStringLiteral("rfc2217://10.0.0.%1:7000").arg(i);
+    keptBefore(eleven);
+    EXPECT_EQ(kept().size(), 10);
+    EXPECT_EQ(kept().first(), eleven.first());
+    create();
+    QAbstractItemView* view = combo(1003)->view();
+    view->setCurrentIndex(combo(1003)->model()->index(2, 0));
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &del);
+    EXPECT_FALSE(listed().contains(eleven[1]));
+    EXPECT_FALSE(kept().contains(eleven[1]));
+    EXPECT_EQ(kept().size(), 9);
+    // The machine's ports and the dialog's item are not forgotten.
+    view->setCurrentIndex(combo(1003)->model()->index(0, 0));
+    QCoreApplication::sendEvent(view, &del);
+    EXPECT_EQ(listed().first(), QStringLiteral("ttyV0"));
+}
+
+TEST_F(NetworkPortTest, AKeptFileThatIsNotTheListIsSetAsideAndSaid) {
+    const QString folder = QString::fromStdString(tree.roots().configFolder);
+    QDir().mkpath(folder);
+    QFile file(folder + QStringLiteral("/network-ports.json"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("{ damaged");
+    file.close();
+    create();
+    EXPECT_TRUE(status().contains(str("另存为"))) << status().toStdString();
+    EXPECT_EQ(listed(), (QStringList{"ttyV0", str("添加网络端口...")}));
+}
+
+TEST_F(NetworkPortTest, ARefusedConnectionShowsItsBoxAndTheWindowWasNeverBlocked) {
+    const QString address = QStringLiteral("tcp://127.0.0.1:%1").arg(closedLoopbackPort());
+    keptBefore({address});
+    create();
+    choose(1);
+    QTest::mouseClick(button(1000), Qt::LeftButton);
+    // The click returns at once, the connection still being made.
+    EXPECT_EQ(status(), str("正在连接 %1 …").arg(address));
+    EXPECT_EQ(button(1000)->text(), str("关闭串口"));
+    EXPECT_FALSE(combo(1003)->isEnabled());
+    ASSERT_TRUE(waitFor([&] { return !prompter.messages.empty(); }));
+    EXPECT_EQ(prompter.messages[0].text, str("串口打开错误:111"));
+    EXPECT_TRUE(status().contains(str("拒绝连接"))) << status().toStdString();
+    EXPECT_EQ(button(1000)->text(), str("打开串口"));
+    EXPECT_TRUE(combo(1003)->isEnabled());
+    EXPECT_FALSE(dlg->m_bPortOpen);
+}
+
+TEST_F(NetworkPortTest, TheOpenButtonGivesUpAConnectionStillBeingMade) {
+    SilentServer server;
+    const QString address = QStringLiteral("rfc2217://127.0.0.1:%1").arg(server.port());
+    keptBefore({address});
+    create();
+    choose(1);
+    QTest::mouseClick(button(1000), Qt::LeftButton);
+    ASSERT_EQ(button(1000)->text(), str("关闭串口"));
+    QTest::mouseClick(button(1000), Qt::LeftButton);
+    EXPECT_EQ(button(1000)->text(), str("打开串口"));
+    EXPECT_TRUE(combo(1003)->isEnabled());
+    EXPECT_TRUE(status().startsWith(str("已取消连接"))) << status().toStdString();
+    // Nothing of the attempt given up arrives later.
+    QTest::qWait(100);
+    EXPECT_FALSE(dlg->m_bPortOpen);
+    EXPECT_TRUE(prompter.messages.empty());
+}
+
+}  // namespace
+}  // namespace quillon::test
