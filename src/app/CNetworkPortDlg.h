@@ -1,7 +1,7 @@
 #pragma once
 // The network port dialog (template 150): the user types the address of a
 // serial port served over the network. OK takes it only when it is an
-// address (NetworkAddress.h); otherwise line 1091 says what is wrong and the
+// address (NetworkAddress.h); otherwise line 1201 says what is wrong and the
 // dialog stays open. Escape and Cancel leave without one.
 #include <QDialog>
 #include <QString>

@@ -75,7 +75,7 @@ constexpr int IDC_STC_APPEND_LABEL = 1048;
 
 // Template 150, the network port dialog.
 constexpr int IDCANCEL = 2;
-constexpr int IDC_EDIT_NET_ADDRESS = 1090;
-constexpr int IDC_STC_NET_PROBLEM = 1091;
+constexpr int IDC_EDIT_NET_ADDRESS = 1200;
+constexpr int IDC_STC_NET_PROBLEM = 1201;
 
 }  // namespace quillon

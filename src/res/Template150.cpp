@@ -19,8 +19,8 @@ DialogTemplate make150() {
         8,
         {
             {-1, K::Label, "地址", 7, 10, 20, 8},
-            {1090, K::Edit, "", 30, 8, 193, 14, kHScroll},
-            {1091, K::Label, "", 30, 26, 193, 10},
+            {1200, K::Edit, "", 30, 8, 193, 14, kHScroll},
+            {1201, K::Label, "", 30, 26, 193, 10},
             {1, K::PushButton, "确定", 119, 42, 50, 14, kDefaultButton},
             {2, K::PushButton, "取消", 173, 42, 50, 14},
         },

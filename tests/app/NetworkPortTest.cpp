@@ -100,11 +100,11 @@ protected:
         return opened;
     }
     static void type(CNetworkPortDlg& d, const QString& text) {
-        auto* field = qobject_cast<QLineEdit*>(d.GetDlgItem(1090));
+        auto* field = qobject_cast<QLineEdit*>(d.GetDlgItem(1200));
         field->selectAll();
         QTest::keyClicks(field, text);
     }
-    static QString problem(CNetworkPortDlg& d) { return qobject_cast<QLabel*>(d.GetDlgItem(1091))->text(); }
+    static QString problem(CNetworkPortDlg& d) { return qobject_cast<QLabel*>(d.GetDlgItem(1201))->text(); }
     static void clickOk(CNetworkPortDlg& d) { QTest::mouseClick(d.GetDlgItem(1), Qt::LeftButton); }
     static void clickCancel(CNetworkPortDlg& d) { QTest::mouseClick(d.GetDlgItem(2), Qt::LeftButton); }
     QString status() const { return edit(1067)->text(); }
