@@ -3,6 +3,7 @@
 // each call, the server's answers and silences, data both ways, flow and
 // memory, the modem lines, and the loss and close of the connection.
 #include "ModemWatcher.h"
+#include "DeviceReads.h"
 #include "NetworkDevice.h"
 #include "ProtocolPeer.h"
 #include "TcpConnect.h"
@@ -25,6 +26,7 @@ namespace {
 
 using test::ProtocolPeer;
 using test::RecordingNetworkEvents;
+using test::readFromDevice;
 using test::confirmedEvent;
 using test::unconfirmedEvent;
 using test::serverTextEvent;
@@ -120,27 +122,6 @@ std::shared_ptr<SerialDevice> openRaw(ProtocolPeer& peer, RecordingNetworkEvents
                                      [&] { ASSERT_TRUE(peer.accept()); });
     EXPECT_EQ(c.error, 0);
     return c.device;
-}
-
-// Reads exactly n bytes from the device as the receive worker does.
-std::string readFromDevice(SerialDevice& device, std::size_t n) {
-    std::string got;
-    std::vector<char> buf(8192);
-    const auto deadline = Clock::now() + milliseconds(kGuardMs);
-    while (got.size() < n && Clock::now() < deadline) {
-        int count = 0;
-        if (device.queued(count) != 0) break;
-        if (count == 0) {
-            device.waitReadable(kGuardMs);
-            continue;
-        }
-        EXPECT_LE(count, 4095) << "more than a tty ever reports";
-        const ssize_t r = device.readQueued(buf.data(), static_cast<std::size_t>(count));
-        if (r < 0) break;
-        got.append(buf.data(), static_cast<std::size_t>(r));
-    }
-    EXPECT_EQ(got.size(), n) << "bytes read from the device";
-    return got;
 }
 
 // What the device put on the wire next is exactly `expected`.

@@ -7,6 +7,7 @@
 // server sets on its slave, and tcgetattr() on the master reads them; it
 // always holds 8 data bits and no PARENB, so data bits and even parity are
 // seen through the server's answers instead.
+#include "DeviceReads.h"
 #include "NetworkDevice.h"
 #include "PtyPair.h"
 #include "RecordingNetworkEvents.h"
@@ -24,6 +25,7 @@ namespace {
 
 using test::PtyPair;
 using test::RecordingNetworkEvents;
+using test::readFromDevice;
 using test::Ser2netServer;
 using test::confirmedEvent;
 using test::unconfirmedEvent;
@@ -94,25 +96,6 @@ std::shared_ptr<SerialDevice> connect(const NetworkAddress& address, RecordingNe
     auto device = connectNetworkDevice(address, events, cancel, error);
     EXPECT_EQ(error, expectError) << address.text();
     return device;
-}
-
-std::string readFromDevice(SerialDevice& device, std::size_t n) {
-    std::string got;
-    std::vector<char> buf(4096);
-    const auto deadline = Clock::now() + milliseconds(kGuardMs);
-    while (got.size() < n && Clock::now() < deadline) {
-        int count = 0;
-        if (device.queued(count) != 0) break;
-        if (count == 0) {
-            device.waitReadable(kGuardMs);
-            continue;
-        }
-        const ssize_t r = device.readQueued(buf.data(), static_cast<std::size_t>(count));
-        if (r < 0) break;
-        got.append(buf.data(), static_cast<std::size_t>(r));
-    }
-    EXPECT_EQ(got.size(), n);
-    return got;
 }
 
 void bothWays(Served& s, SerialDevice& device) {
