@@ -15,6 +15,7 @@ quillon_test_packages=(
   clang libclang-rt-14-dev
   xvfb xauth
   dbus-daemon
+  tzdata
 )
 
 # Building the .deb and checking it: scripts/package and .ci/run.

@@ -64,4 +64,7 @@ const DialogTemplate& dialogTemplate130();
 // The About box.
 const DialogTemplate& dialogTemplate100();
 
+// The receive area's find bar (a control group, not a dialog).
+const DialogTemplate& dialogTemplate160();
+
 }  // namespace quillon

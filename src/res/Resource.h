@@ -64,6 +64,14 @@ constexpr int IDC_LAMP_DSR = 1074;
 constexpr int IDC_LAMP_DCD = 1075;
 constexpr int IDC_LAMP_RI = 1076;
 
+// Template 160: the receive area's find bar, shown inside the area.
+constexpr int IDD_FIND_BAR = 160;
+constexpr int IDC_FIND_TEXT = 1100;
+constexpr int IDC_FIND_PREV = 1101;
+constexpr int IDC_FIND_NEXT = 1102;
+constexpr int IDC_FIND_COUNT = 1103;
+constexpr int IDC_FIND_CLOSE = 1104;
+
 // Template 130.
 constexpr int IDOK = 1;
 constexpr int IDC_CB_APPEND_TYPE = 1043;
