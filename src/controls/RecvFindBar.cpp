@@ -37,6 +37,15 @@ RecvFindBar::RecvFindBar(QWidget* parent) : QWidget(parent)
 
 void RecvFindBar::open()
 {
+    // Built inside the area after the window chained its tab order, the
+    // bar's controls would sit at the chain's end; they follow the area they
+    // find in.
+    QWidget* before = parentWidget();
+    for (const int id : {IDC_FIND_TEXT, IDC_FIND_PREV, IDC_FIND_NEXT, IDC_FIND_CLOSE}) {
+        QWidget* control = dlgItem(this, id);
+        QWidget::setTabOrder(before, control);
+        before = control;
+    }
     show();
     raise();
     m_field->setFocus(Qt::ShortcutFocusReason);
