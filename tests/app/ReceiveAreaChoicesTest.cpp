@@ -159,6 +159,11 @@ TEST_F(ReceiveAreaChoicesTest, CtrlFFindsTheTextAndCountsTheMatches) {
     dlg->m_editRecv->setFocus();
     QTest::keyClick(dlg->m_editRecv, Qt::Key_F, Qt::ControlModifier);
     ASSERT_TRUE(dlg->m_editRecv->findOpen());
+    // Tab from the area reaches the bar first.
+    QWidget* next = dlg->m_editRecv;
+    do next = next->nextInFocusChain();
+    while (!(next->focusPolicy() & Qt::TabFocus) || !next->isVisibleTo(dlg.get()));
+    EXPECT_EQ(next, dlg->m_editRecv->findBar()->field());
     QTest::keyClicks(dlg->m_editRecv->findBar()->field(), QStringLiteral("ok"));
     ASSERT_TRUE(waitFor([&] { return dlg->m_editRecv->findCounted(); }));
     EXPECT_EQ(dlg->m_editRecv->findCount(), QStringLiteral("1/2"));
