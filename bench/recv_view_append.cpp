@@ -2,6 +2,7 @@
 // lengths of text already shown; then the cost of find over 64 MiB. Run offscreen and under a real X server:
 //   QT_QPA_PLATFORM=offscreen build/bench/recv_view_append
 //   xvfb-run -a build/bench/recv_view_append
+//   QT_QPA_PLATFORM=offscreen build/bench/recv_view_append find     (the find rows alone)
 // Each append is what the receive worker hands over for one read of 4100
 // bytes: hex display (12300 characters, no line break: one ever-growing
 // line), ASCII text with line breaks, and Chinese text with line breaks.
@@ -182,6 +183,13 @@ int main(int argc, char** argv)
                 "processEvents; an append is one 4100-byte read: hex 12300 characters (one line),\n"
                 "text 4100 characters with CR LF, cjk 2050 Chinese characters with CR LF\n",
                 qPrintable(QGuiApplication::platformName()));
+
+    if (argc >= 2 && std::string(argv[1]) == "find") {
+        runFind("text", textRead(1 << 20, 0, false), QStringLiteral("status"));
+        runFind("cjk", textRead(1 << 20, 0, true), QStringLiteral("温度二十"));
+        runFind("hex", hexRead(1 << 20, 0), QStringLiteral("5A 61"), true);
+        return 0;
+    }
 
     std::vector<QString> hex;
     std::vector<QString> text;
