@@ -1,15 +1,18 @@
 // Cost of one append to the receive view, repaint included, at several
-// lengths of text already shown. Run offscreen and under a real X server:
+// lengths of text already shown; then the cost of find over 64 MiB. Run offscreen and under a real X server:
 //   QT_QPA_PLATFORM=offscreen build/bench/recv_view_append
 //   xvfb-run -a build/bench/recv_view_append
+//   QT_QPA_PLATFORM=offscreen build/bench/recv_view_append find     (the find rows alone)
 // Each append is what the receive worker hands over for one read of 4100
 // bytes: hex display (12300 characters, no line break: one ever-growing
 // line), ASCII text with line breaks, and Chinese text with line breaks.
 #include "CRecvView.h"
+#include "RecvFindBar.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -135,6 +138,42 @@ void run(const char* name, const std::vector<QString>& reads, const QString& fil
                 static_cast<long long>(view.textLength()), clock.nsecsElapsed() / 1e6);
 }
 
+// Find over a full view (64 MiB): each keystroke of a query typed into the
+// find bar, the work it does before the window goes on (the largest is the
+// keystroke's cost), and the wall time until every match is counted, which
+// is done in parts between the window's other work.
+void runFind(const char* name, const QString& filler, const QString& query, bool hexDisplay = false)
+{
+    CRecvView view;
+    view.setHexDisplay(hexDisplay);
+    view.resize(800, 600);
+    view.show();
+    fillTo(view, qint64(64) << 20, filler);
+    view.openFind();
+    QCoreApplication::processEvents();
+    QLineEdit* field = view.findBar()->field();
+    field->clear();
+    for (qsizetype typed = 1; typed <= query.size(); ++typed) {
+        QElapsedTimer clock;
+        clock.start();
+        field->setText(query.left(typed));
+        const double keyMs = clock.nsecsElapsed() / 1e6;
+        double worstSliceMs = keyMs;
+        while (!view.findCounted()) {
+            QElapsedTimer slice;
+            slice.start();
+            QCoreApplication::processEvents();
+            worstSliceMs = std::max(worstSliceMs, slice.nsecsElapsed() / 1e6);
+        }
+        QCoreApplication::processEvents();
+        std::printf("find %-4s %lld shown | \"%s\": keystroke %.1f ms, longest step %.1f ms, all counted after %.1f ms "
+                    "wall: %s\n",
+                    name, static_cast<long long>(view.textLength()), qPrintable(query.left(typed)), keyMs,
+                    worstSliceMs, clock.nsecsElapsed() / 1e6, qPrintable(view.findCount()));
+        std::fflush(stdout);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -144,6 +183,13 @@ int main(int argc, char** argv)
                 "processEvents; an append is one 4100-byte read: hex 12300 characters (one line),\n"
                 "text 4100 characters with CR LF, cjk 2050 Chinese characters with CR LF\n",
                 qPrintable(QGuiApplication::platformName()));
+
+    if (argc >= 2 && std::string(argv[1]) == "find") {
+        runFind("text", textRead(1 << 20, 0, false), QStringLiteral("status"));
+        runFind("cjk", textRead(1 << 20, 0, true), QStringLiteral("温度二十"));
+        runFind("hex", hexRead(1 << 20, 0), QStringLiteral("5A 61"), true);
+        return 0;
+    }
 
     std::vector<QString> hex;
     std::vector<QString> text;
@@ -156,5 +202,8 @@ int main(int argc, char** argv)
     run("hex", hex, hexRead(1 << 20, 0));
     run("text", text, textRead(1 << 20, 0, false));
     run("cjk", chinese, textRead(1 << 20, 0, true));
+    runFind("text", textRead(1 << 20, 0, false), QStringLiteral("status"));
+    runFind("cjk", textRead(1 << 20, 0, true), QStringLiteral("温度二十"));
+    runFind("hex", hexRead(1 << 20, 0), QStringLiteral("5A 61"), true);
     return 0;
 }

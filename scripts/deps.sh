@@ -18,6 +18,7 @@ quillon_test_packages=(
   xvfb xauth
   dbus-daemon
   ser2net python3-serial
+  tzdata
 )
 
 # Building the .deb and checking it: scripts/package and .ci/run.

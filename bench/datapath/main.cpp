@@ -4,6 +4,7 @@
 // offscreen and under an X server:
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_datapath flood text
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_datapath flood hex
+//   QT_QPA_PLATFORM=offscreen build/bench/bench_datapath flood text|hex [stamps] [paused]
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_datapath paced 115200|1M text|hex [seconds]
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_datapath queue [seconds] [text|hex] [noload]
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_datapath idle [seconds] [nocaret] [unplugged]
@@ -27,6 +28,7 @@
 #include "Paced.h"
 #include "ProcessStats.h"
 #include "QueueFill.h"
+#include "RecvViewMenu.h"
 #include "Resource.h"
 
 #include <QCheckBox>
@@ -46,6 +48,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <poll.h>
 #include <string>
 #include <sys/wait.h>
@@ -62,7 +65,7 @@ constexpr std::size_t kFloodBytes = std::size_t(10) << 20;
 
 void usage() {
     std::fprintf(stderr,
-                 "usage: bench_datapath flood text|hex | paced 115200|1M text|hex [seconds]"
+                 "usage: bench_datapath flood text|hex [stamps] [paused] | paced 115200|1M text|hex [seconds]"
                  " | queue [seconds] [text|hex] [noload] | idle [seconds] [nocaret] [unplugged]"
                  " | latency [sends] | endurance [seconds] [atonce] | network [MiB]\n");
 }
@@ -110,7 +113,40 @@ std::pair<std::uint64_t, std::size_t> expectedFile(bool binary) {
     return {hash, size};
 }
 
-int flood(int argc, char** argv, bool binary) {
+// The receive file with the time stamps taken out (and in hex display the
+// line break each stamp after the first brings), so that it compares with
+// the file a stream leaves without them; `stamps` counts them.
+std::pair<std::uint64_t, std::size_t> unstampedFileContent(const std::string& path, bool binary, std::size_t& stamps) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto isStamp = [&text](std::size_t at) {
+        static const char kShape[] = "[00:00:00.000] ";
+        if (at + 15 > text.size()) return false;
+        for (std::size_t i = 0; i < 15; ++i) {
+            const char c = text[at + i];
+            if (kShape[i] == '0' ? (c < '0' || c > '9') : c != kShape[i]) return false;
+        }
+        return true;
+    };
+    std::string plain;
+    plain.reserve(text.size());
+    stamps = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        if (binary && text.compare(i, 2, "\r\n") == 0 && isStamp(i + 2)) {
+            i += 2;
+            continue;
+        }
+        if (isStamp(i) && (i == 0 || !binary || text[i - 1] == '\n')) {
+            ++stamps;
+            i += 15;
+            continue;
+        }
+        plain.push_back(text[i++]);
+    }
+    return {fnv1a(plain, fnv1a({})), plain.size()};
+}
+
+int flood(int argc, char** argv, bool binary, bool stamps, bool paused) {
     PtyPort port;
     int report[2];
     if (::pipe(report) != 0) return 1;
@@ -125,6 +161,9 @@ int flood(int argc, char** argv, bool binary) {
     const std::string filePath = chooseReceiveFile(*dlg, prompter, "quillon-bench-recv");
     if (filePath.empty()) return 1;
     if (binary) qobject_cast<QCheckBox*>(dlg->GetDlgItem(IDC_CHK_HEX_DISPLAY))->click();
+    // The receive area's own menu items, as the user chooses them.
+    if (stamps) dlg->m_editRecv->OnCommand(RecvCommand::Stamps);
+    if (paused) dlg->m_editRecv->OnCommand(RecvCommand::Pause);
     const auto expected = expectedFile(binary);
     pump(100);
 
@@ -173,15 +212,27 @@ int flood(int argc, char** argv, bool binary) {
     // after the last read: the area and the counter printed below are then
     // what the user sees at the end.
     pump(100);
+    const qint64 shownPaused = dlg->m_editRecv->textLength();
+    qint64 unpauseNs = -1;
+    if (paused) {
+        // Unpaused: what waited is shown in one go.
+        QElapsedTimer unpause;
+        unpause.start();
+        dlg->m_editRecv->OnCommand(RecvCommand::Pause);
+        dlg->m_editRecv->repaint();
+        unpauseNs = unpause.nsecsElapsed();
+    }
     qobject_cast<QCheckBox*>(dlg->GetDlgItem(IDC_CHK_RECV_FILE))->click();
-    got = fileContent(filePath);
+    std::size_t stampCount = 0;
+    got = stamps ? unstampedFileContent(filePath, binary, stampCount) : fileContent(filePath);
     std::filesystem::remove(filePath);
 
     const double mb = static_cast<double>(kFloodBytes) / (1 << 20);
     const double seconds = takenNs / 1e9;
     const double cpu = after.cpuSeconds - before.cpuSeconds;
-    std::printf("flood %s display, platform %s: %.0f MiB written to the pseudo-terminal as fast as it takes it\n",
-                binary ? "hex" : "text", qPrintable(QGuiApplication::platformName()), mb);
+    std::printf("flood %s display%s%s, platform %s: %.0f MiB written to the pseudo-terminal as fast as it takes it\n",
+                binary ? "hex" : "text", stamps ? ", time stamps" : "", paused ? ", paused" : "",
+                qPrintable(QGuiApplication::platformName()), mb);
     if (takenNs < 0) {
         std::printf("  NOT TAKEN within 120 s: %d of %zu bytes counted\n", dlg->m_nRecvCount.load(), kFloodBytes);
         return 1;
@@ -193,8 +244,12 @@ int flood(int argc, char** argv, bool binary) {
     std::printf("  port left unread at most %.1f ms (the device's longest 16 KiB write)\n", unreadNs / 1e6);
     std::printf("  longest window thread stall %.1f ms (1 ms pulse)\n", longestGapNs / 1e6);
     std::printf("  RSS %ld MiB before, peak %ld MiB\n", rssBefore / 1024, peakRssKiB() / 1024);
-    std::printf("  receive file: %zu bytes (expected %zu), content %s\n", got.second, expected.second,
-                got == expected ? "identical" : "DIFFERENT");
+    std::printf("  receive file%s: %zu bytes (expected %zu), content %s\n", stamps ? " without its stamps" : "",
+                got.second, expected.second, got == expected ? "identical" : "DIFFERENT");
+    if (stamps) std::printf("  %zu time stamps in the receive file\n", stampCount);
+    if (paused)
+        std::printf("  paused: the area held %lld characters at the end of the flood; unpausing showed the rest in %.1f ms\n",
+                    static_cast<long long>(shownPaused), unpauseNs / 1e6);
     std::printf("  receive area holds %lld characters; counter \"%s\"\n",
                 static_cast<long long>(dlg->m_editRecv->textLength()),
                 qPrintable(dlg->m_editRecvCount->text()));
@@ -311,8 +366,19 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string mode = argv[1];
-    if (mode == "flood" && argc >= 3 && (std::strcmp(argv[2], "text") == 0 || std::strcmp(argv[2], "hex") == 0))
-        return flood(argc, argv, std::strcmp(argv[2], "hex") == 0);
+    if (mode == "flood" && argc >= 3 && (std::strcmp(argv[2], "text") == 0 || std::strcmp(argv[2], "hex") == 0)) {
+        bool stamps = false;
+        bool paused = false;
+        for (int i = 3; i < argc; ++i) {
+            if (std::strcmp(argv[i], "stamps") == 0) stamps = true;
+            else if (std::strcmp(argv[i], "paused") == 0) paused = true;
+            else {
+                usage();
+                return 2;
+            }
+        }
+        return flood(argc, argv, std::strcmp(argv[2], "hex") == 0, stamps, paused);
+    }
     if (mode == "paced" && argc >= 4 && (std::strcmp(argv[2], "115200") == 0 || std::strcmp(argv[2], "1M") == 0) &&
         (std::strcmp(argv[3], "text") == 0 || std::strcmp(argv[3], "hex") == 0)) {
         // 115200 baud: 11,520 bytes a second, 115.2 every 10 ms; 1 Mbaud:

@@ -7,8 +7,9 @@
 // and automatic resend), CQuillonDlg_files.cpp (the data source, the receive
 // file and their links), CQuillonDlg_workers.cpp (what the workers ask of the
 // window), CQuillonDlg_status.cpp (the status line), CQuillonDlg_hotplug.cpp
-// (a device unplugged while open, and its return); the line-control group
-// is LineControls.
+// (a device unplugged while open, and its return), CQuillonDlg_recv.cpp (the
+// receive area's own choices: time stamps, pause, the text encoding); the
+// line-control group is LineControls.
 // The window menu and the About box: CQuillonDlg_layout.cpp; the resizing
 // and the splitter bar: MainLayout.
 #include "AdapterIdentity.h"
@@ -22,6 +23,7 @@
 #include "NetworkPortList.h"
 #include "PortDrain.h"
 #include "RecvFile.h"
+#include "RecvHold.h"
 #include "RecvWorker.h"
 #include "SendWorker.h"
 #include "UucpLock.h"
@@ -168,6 +170,13 @@ protected:
     void OnEnChangeLoopTime();
     void OnTimer();
 
+    // The receive area's choices (its context menu), for the session.
+    void OnRecvStampsToggled(bool on);
+    void OnRecvPauseToggled(bool paused);
+    void OnEncodingChosen(TextEncoding encoding);
+    // The send area refused a character the encoding cannot carry.
+    void OnSendCharacterRefused(const QString& character);
+
     // The data source and the receive file.
     void OnBnClickedSendFile();
     void OnBnClickedRecvFile();
@@ -288,6 +297,10 @@ private:
     QMenu* m_menuSystem = nullptr;
     bool m_bCreated = false;
     bool m_bDestroyed = false;
+
+    // What the workers read while the receive area is paused ("暂停显示"),
+    // shown when it is unpaused (RecvHold.h).
+    RecvHold m_recvHold;
 
     // Counts every change of the send area's text, so that the send worker
     // can tell whether a payload it read is still the send area's.

@@ -97,8 +97,8 @@ bool CQuillonDlg::LoadSendFile(DataSourceFile& file) {
     if (file.read(content) != 0) return false;
     if (content.cut && !warned) Prompter::instance().message(this, kLargeFile, kTitleWarning, Prompter::Ok);
     // The bytes as they are: the area's text goes out as exactly these bytes,
-    // lone CR and LF and bytes code page 936 has no character for included.
-    const QString text = cp936ToAreaText(content.text);
+    // lone CR and LF and bytes the encoding has no character for included.
+    const QString text = sendBytesToAreaText(content.text, m_editSend->encoding());
     // The text first and the flag last, the order in which the send worker
     // expects a change of the payload (WindowRequests::takePayload).
     m_editSend->ReplaceText(text);

@@ -3,6 +3,7 @@
 
 #include "CHexEdit.h"
 #include "CMaskedEdit.h"
+#include "CRecvView.h"
 #include "Resource.h"
 #include "TemplateComboBox.h"
 
@@ -60,6 +61,11 @@ void CQuillonDlg::ConnectMessageMap() {
     // The send area's own change notification: not raised when a file is
     // loaded or the text is converted between text and hex input.
     connect(m_editSend, &CHexEdit::changed, this, &CQuillonDlg::OnEnChangeSend);
+    // The receive area's own choices, and what the send area refuses of them.
+    connect(m_editRecv, &CRecvView::stampsToggled, this, &CQuillonDlg::OnRecvStampsToggled);
+    connect(m_editRecv, &CRecvView::pauseToggled, this, &CQuillonDlg::OnRecvPauseToggled);
+    connect(m_editRecv, &CRecvView::encodingChosen, this, &CQuillonDlg::OnEncodingChosen);
+    connect(m_editSend, &CHexEdit::refusedCharacter, this, &CQuillonDlg::OnSendCharacterRefused);
 }
 
 }  // namespace quillon

@@ -16,11 +16,16 @@ namespace quillon {
 void CQuillonDlg::OnBnClickedHexDisplay() {
     // What is shown stays; the receive worker renders its next read the new way.
     m_bHexDisplay = checkBox(IDC_CHK_HEX_DISPLAY)->isChecked();
+    m_editRecv->setHexDisplay(m_bHexDisplay);
 }
 
 void CQuillonDlg::OnNMClickClearRecv() {
-    // The counters keep counting what was received.
+    // The counters keep counting what was received. What waits while the
+    // area is paused was read before and goes too; the next text starts a
+    // line (its time stamp).
     m_editRecv->clearText();
+    m_recvHold.clear();
+    m_bRecvAreaEmptied = true;
 }
 
 void CQuillonDlg::OnNMClickClearSend() {

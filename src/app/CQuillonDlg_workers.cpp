@@ -42,6 +42,11 @@ void CQuillonDlg::ShowReceived(const RecvBatch& batch) {
     showCount(*m_editRecvCount, QStringLiteral("接收："), m_nRecvCount.load());
     showCount(*m_editSendCount, QStringLiteral("发送："), m_nSendCount.load());
     if (batch.isEmpty()) return;
+    // Paused, the view stands still and what came waits (RecvHold.h).
+    if (m_editRecv->choices().paused) {
+        m_recvHold.add(batch, m_editRecv->textLength(), kRecvTextLimit);
+        return;
+    }
     // One append for all the reads behind the batch, leaving the area as
     // appending them one by one would have.
     const RecvBatch::Shown shown = batch.shownAfter(m_editRecv->textLength(), kRecvTextLimit);
@@ -69,9 +74,11 @@ SendChecks CQuillonDlg::ReadSendChecks() {
 
 SendPayload CQuillonDlg::TakePayload() {
     // The bytes the area's text stands for (AreaText.h): a line break is CR
-    // LF, a raw byte itself. The text and the hex input flag are taken in one
-    // go, so a switch of hex input falls wholly before or after.
-    return {areaTextToCp936(m_editSend->toPlainText()), m_bHexSend.load()};
+    // LF, a raw byte itself, typed text in the encoding chosen. The text and
+    // the hex input flag are taken in one go, so a switch of hex input falls
+    // wholly before or after; so does a switch of the encoding.
+    const TextEncoding encoding = m_editSend->encoding();
+    return {areaTextToSendBytes(m_editSend->toPlainText(), encoding), m_bHexSend.load(), encoding};
 }
 
 void CQuillonDlg::SetSendButtonEnabled(bool enabled) {

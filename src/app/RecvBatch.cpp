@@ -2,10 +2,10 @@
 
 namespace quillon {
 
-void RecvBatch::add(const QString& text, RecvAppend how) {
+void RecvBatch::add(const QString& text, RecvAppend how, std::size_t received) {
     if (text.isEmpty()) return;
     m_text += text;
-    m_pieces.push_back({how, m_text.size()});
+    m_pieces.push_back({how, m_text.size(), received});
 }
 
 RecvBatch::Shown RecvBatch::shownAfter(qsizetype areaLength, qsizetype textLimit) const {

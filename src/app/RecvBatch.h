@@ -14,14 +14,17 @@
 #include "WorkerWindow.h"
 
 #include <QString>
+#include <QStringView>
 
+#include <cstddef>
 #include <vector>
 
 namespace quillon {
 
 class RecvBatch {
 public:
-    void add(const QString& text, RecvAppend how);
+    // `received`: the bytes read from the port that `text` shows.
+    void add(const QString& text, RecvAppend how, std::size_t received = 0);
     bool isEmpty() const { return m_text.isEmpty(); }
     // UTF-16 units queued.
     qsizetype length() const { return m_text.size(); }
@@ -35,10 +38,22 @@ public:
     // area that holds more than `textLimit` characters first.
     Shown shownAfter(qsizetype areaLength, qsizetype textLimit) const;
 
+    // Calls f(QStringView text, RecvAppend how, std::size_t received) for
+    // each append, in order.
+    template <class F>
+    void forEachAppend(F&& f) const {
+        qsizetype start = 0;
+        for (const Piece& piece : m_pieces) {
+            f(QStringView(m_text).sliced(start, piece.end - start), piece.how, piece.received);
+            start = piece.end;
+        }
+    }
+
 private:
     struct Piece {
         RecvAppend how;
         qsizetype end;  // in m_text
+        std::size_t received;
     };
     QString m_text;
     std::vector<Piece> m_pieces;

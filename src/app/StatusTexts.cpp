@@ -108,6 +108,11 @@ QString statusNotSent(const QString& port) {
     return QStringLiteral("%1 已断开，数据未发送").arg(port);
 }
 
+QString statusNotEncodable(const QString& character, TextEncoding encoding) {
+    const QString name = encoding == TextEncoding::Utf8 ? QStringLiteral("UTF-8") : QStringLiteral("GBK");
+    return QStringLiteral("%1 编码无法表示“%2”，未输入").arg(name, character);
+}
+
 QString statusLineRefused(unsigned line, bool on, int error) {
     const QString name = line == kLineDtr ? QStringLiteral("DTR") : QStringLiteral("RTS");
     return (on ? QStringLiteral("%1 置为有效失败，错误 %2，勾选已恢复") : QStringLiteral("%1 置为无效失败，错误 %2，勾选已恢复"))

@@ -6,6 +6,7 @@
 #include "LineSettings.h"
 #include "ModemLines.h"
 #include "PortHolders.h"
+#include "TextEncoding.h"
 
 #include <QString>
 #include <vector>
@@ -48,6 +49,10 @@ QString statusBack(const QString& port, const SettingsReadBack& inEffect);
 // A one-shot send asked for while the device is gone: nothing was sent, and
 // nothing is kept for its return.
 QString statusNotSent(const QString& port);
+
+// A character typed, pasted or dropped into the send area that `encoding`
+// cannot carry: refused, rather than sent as "?".
+QString statusNotEncodable(const QString& character, TextEncoding encoding);
 
 // The line-control group's texts. They concern the port open now, which the
 // sentence before has named.

@@ -1,7 +1,7 @@
 #include "WindowRequests.h"
 
 #include "CQuillonDlg.h"
-#include "Cp936.h"
+#include "RecvText.h"
 
 #include <algorithm>
 #include <utility>
@@ -9,18 +9,15 @@
 namespace quillon {
 namespace {
 
-// Received code page 936 text as the receive area's Unicode. Hex byte text,
-// line breaks and most received text are ASCII, which code page 936 shares;
-// only the rest goes through a decoder, one per worker thread. The receive
-// worker never ends a text with half a character (it holds a last lead byte
-// back for its next read); flush() is a guard that nothing is carried from
-// one text into the next.
-QString recvAreaText(std::string_view cp936Bytes) {
-    if (std::all_of(cp936Bytes.begin(), cp936Bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-        return QString::fromLatin1(cp936Bytes.data(), static_cast<qsizetype>(cp936Bytes.size()));
-    thread_local Cp936Decoder decoder;
-    std::u16string units = decoder.decode(cp936Bytes);
-    units += decoder.flush();
+// Received text as the receive area's Unicode, decoded in the encoding it
+// was rendered for (RecvText.h). Hex byte text, line breaks, stamps and most
+// received text are ASCII, which both encodings share; only the rest goes
+// through a decoder.
+QString recvAreaText(const RecvPiece& piece) {
+    const std::string_view text = piece.text;
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+    const std::u16string units = decodeRecvText(text, piece.encoding);
     return QString::fromUtf16(units.data(), static_cast<qsizetype>(units.size()));
 }
 
@@ -53,15 +50,15 @@ void WindowRequests::refuse() {
     m_recvTaken.notify_all();
 }
 
-void WindowRequests::appendRecv(std::string_view cp936Bytes, RecvAppend how) {
+void WindowRequests::appendRecv(const RecvPiece& piece) {
     // The text is made ready here, on the worker's thread.
-    const QString text = recvAreaText(cp936Bytes);
+    const QString text = recvAreaText(piece);
     std::unique_lock lock(m_recvMutex);
     // The window's next show takes what is queued; the appends before this
     // one were reported to the scheduler, so one is coming.
     m_recvTaken.wait(lock, [this] { return m_refused || m_recvQueued.length() < kMaxQueuedText; });
     if (m_refused) return;
-    m_recvQueued.add(text, how);
+    m_recvQueued.add(text, piece.how, piece.received);
     if (m_recvQueued.length() < kShowNowText) return;
     lock.unlock();
     m_display.full();

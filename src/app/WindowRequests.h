@@ -40,7 +40,7 @@ public:
     void refuse();
 
     void showSendCount() override;
-    void appendRecv(std::string_view cp936Bytes, RecvAppend how) override;
+    void appendRecv(const RecvPiece& piece) override;
     RecvShowPlan showRecv() override;
     SendChecks readSendChecks() override;
     SendPayload takePayload() override;

@@ -12,25 +12,33 @@ std::u16string_view units(QStringView text)
 
 } // namespace
 
-std::string areaTextToCp936(QStringView text)
+std::string areaTextToSendBytes(QStringView text, TextEncoding encoding)
 {
-    return areaTextToBytes(units(text));
+    return areaTextToBytes(units(text), encoding);
 }
 
-QString cp936ToAreaText(std::string_view bytes)
+QString sendBytesToAreaText(std::string_view bytes, TextEncoding encoding)
 {
-    const std::u16string text = bytesToAreaText(bytes);
+    const std::u16string text = bytesToAreaText(bytes, encoding);
     return QString::fromUtf16(text.data(), qsizetype(text.size()));
 }
 
-std::size_t areaTextBytes(QStringView text)
+std::size_t areaTextBytes(QStringView text, TextEncoding encoding)
 {
-    return areaTextByteCount(units(text));
+    return areaTextByteCount(units(text), encoding);
 }
 
-qsizetype areaTextFitting(QStringView text, std::size_t bytes)
+qsizetype areaTextFitting(QStringView text, std::size_t bytes, TextEncoding encoding)
 {
-    return qsizetype(areaTextFittingUnits(units(text), bytes));
+    return qsizetype(areaTextFittingUnits(units(text), bytes, encoding));
+}
+
+QString uncarriedCharacter(QStringView text, TextEncoding encoding)
+{
+    const Uncarried found = areaTextUncarried(units(text), encoding);
+    if (found.at == std::u16string_view::npos)
+        return {};
+    return text.mid(qsizetype(found.at), qsizetype(found.units)).toString();
 }
 
 } // namespace quillon

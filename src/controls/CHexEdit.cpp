@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace quillon {
 namespace {
@@ -74,9 +75,9 @@ bool isCtrlTab(const QKeyEvent* event)
 }
 
 // The start of `text` that `room` bytes hold, in whole characters.
-QString cutToRoom(const QString& text, std::size_t room)
+QString cutToRoom(const QString& text, std::size_t room, TextEncoding encoding)
 {
-    return text.left(areaTextFitting(text, room));
+    return text.left(areaTextFitting(text, room, encoding));
 }
 
 } // namespace
@@ -117,19 +118,45 @@ void CHexEdit::ClearAll()
 void CHexEdit::ConvertToHex()
 {
     m_bHexMode = true;
-    const std::string hex = convertToHexText(areaTextToCp936(toPlainText()));
+    const std::string hex = convertToHexText(areaTextToSendBytes(toPlainText(), m_encoding));
     ReplaceText(QString::fromLatin1(hex.data(), qsizetype(hex.size())));
 }
 
 void CHexEdit::ConvertToText()
 {
     m_bHexMode = false;
-    ReplaceText(cp936ToAreaText(convertToPlainText(areaTextToCp936(toPlainText()))));
+    ReplaceText(sendBytesToAreaText(convertToPlainText(areaTextToSendBytes(toPlainText(), m_encoding)), m_encoding));
 }
 
 void CHexEdit::SetHexMode(bool hexMode)
 {
     m_bHexMode = hexMode;
+}
+
+void CHexEdit::SetEncoding(TextEncoding encoding)
+{
+    const TextEncoding before = std::exchange(m_encoding, encoding);
+    // Hex byte text is ASCII in either encoding.
+    if (m_bHexMode || before == encoding)
+        return;
+    const QString text = toPlainText();
+    const QString shown = sendBytesToAreaText(areaTextToSendBytes(text, before), encoding);
+    if (shown == text)
+        return;
+    const std::size_t caretByte = areaTextBytes(QStringView(text).left(textCursor().position()), before);
+    ReplaceText(shown);
+    QTextCursor cursor = textCursor();
+    cursor.setPosition(int(areaTextFitting(shown, caretByte, encoding)));
+    setTextCursor(cursor);
+}
+
+bool CHexEdit::carries(const QString& text)
+{
+    const QString refused = uncarriedCharacter(text, m_encoding);
+    if (refused.isEmpty())
+        return true;
+    emit refusedCharacter(refused);
+    return false;
 }
 
 void CHexEdit::setTextLimit(int bytes)
@@ -148,7 +175,9 @@ void CHexEdit::PasteDec()
         paste();   // the editor's own paste, through insertFromMimeData
         return;
     }
-    const std::string bytes = areaTextToCp936(clip);
+    if (!carries(clip))
+        return;
+    const std::string bytes = areaTextToSendBytes(clip, m_encoding);
     if (paste::decimalPasteWarns(areaBytes(), bytes.size()))
         Prompter::instance().message(this, kLargePasteWarning, kWarningTitle, Prompter::Ok);
     typeHex(paste::byteDigits(bytes));
@@ -165,14 +194,14 @@ void CHexEdit::PasteHex()
         && Prompter::instance().message(this, kForeignCharsQuestion, kWarningTitle, Prompter::OkCancel)
                == Prompter::AnswerCancel)
         return;
-    if (paste::hexPasteWarns(areaBytes(), areaTextBytes(clip)))
+    if (paste::hexPasteWarns(areaBytes(), areaTextBytes(clip, m_encoding)))
         Prompter::instance().message(this, kLargePasteWarning, kWarningTitle, Prompter::Ok);
     if (m_bHexMode) {
         typeHex(paste::admittedHexChars(clip));
         return;
     }
     EditState st = state();
-    paste::typeBytes(st, paste::hexPairsToBytes(clip), m_nTextLimit);
+    paste::typeBytes(st, paste::hexPairsToBytes(clip), m_nTextLimit, m_encoding);
     apply(st);
 }
 
@@ -319,9 +348,13 @@ void CHexEdit::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    if (isTypedKey(event) && !carries(event->text())) {
+        event->accept();
+        return;
+    }
     if (m_nTextLimit >= 0 && isTypedKey(event)) {
         const QTextCursor cursor = textCursor();
-        if (areaTextBytes(event->text()) > roomFor(cursor.selectionStart(), cursor.selectionEnd())) {
+        if (areaTextBytes(event->text(), m_encoding) > roomFor(cursor.selectionStart(), cursor.selectionEnd())) {
             event->accept();   // at the limit the key is refused
             return;
         }
@@ -344,6 +377,13 @@ void CHexEdit::inputMethodEvent(QInputMethodEvent* event)
         return;
     }
     const QString commit = event->commitString();
+    if (!commit.isEmpty() && !carries(commit)) {
+        // The composition ends with nothing entered.
+        QInputMethodEvent refused(event->preeditString(), event->attributes());
+        QPlainTextEdit::inputMethodEvent(&refused);
+        event->accept();
+        return;
+    }
     if (m_nTextLimit >= 0 && !commit.isEmpty()) {
         // The editor removes the selection, then replaces the given range
         // around the caret by the commit.
@@ -352,8 +392,8 @@ void CHexEdit::inputMethodEvent(QInputMethodEvent* event)
         kept.remove(cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart());
         const qsizetype from = std::clamp<qsizetype>(cursor.selectionStart() + event->replacementStart(), 0, kept.size());
         const qsizetype to = std::clamp<qsizetype>(from + event->replacementLength(), from, kept.size());
-        const std::size_t room = paste::roomAround(kept, from, to, m_nTextLimit);
-        const QString allowed = cutToRoom(commit, room);
+        const std::size_t room = paste::roomAround(kept, from, to, m_nTextLimit, m_encoding);
+        const QString allowed = cutToRoom(commit, room, m_encoding);
         if (allowed.size() != commit.size()) {
             QInputMethodEvent shortened(event->preeditString(), event->attributes());
             shortened.setCommitString(allowed, event->replacementStart(), event->replacementLength());
@@ -377,8 +417,10 @@ void CHexEdit::insertFromMimeData(const QMimeData* source)
         return;
     QTextCursor cursor = textCursor();
     QString text = source->text();
+    if (!carries(text))
+        return;
     if (m_nTextLimit >= 0)
-        text = cutToRoom(text, roomFor(cursor.selectionStart(), cursor.selectionEnd()));
+        text = cutToRoom(text, roomFor(cursor.selectionStart(), cursor.selectionEnd()), m_encoding);
     cursor.insertText(text);
     setTextCursor(cursor);
     ensureCursorVisible();
@@ -477,7 +519,7 @@ void CHexEdit::apply(const EditState& next)
 void CHexEdit::typeText(const QString& text)
 {
     QTextCursor cursor = textCursor();
-    if (m_nTextLimit >= 0 && areaTextBytes(text) > roomFor(cursor.selectionStart(), cursor.selectionEnd()))
+    if (m_nTextLimit >= 0 && areaTextBytes(text, m_encoding) > roomFor(cursor.selectionStart(), cursor.selectionEnd()))
         return;
     cursor.insertText(text);
     setTextCursor(cursor);
@@ -486,12 +528,12 @@ void CHexEdit::typeText(const QString& text)
 
 std::size_t CHexEdit::roomFor(qsizetype from, qsizetype to) const
 {
-    return paste::roomAround(toPlainText(), from, to, m_nTextLimit);
+    return paste::roomAround(toPlainText(), from, to, m_nTextLimit, m_encoding);
 }
 
 std::size_t CHexEdit::areaBytes() const
 {
-    return areaTextBytes(toPlainText());
+    return areaTextBytes(toPlainText(), m_encoding);
 }
 
 } // namespace quillon

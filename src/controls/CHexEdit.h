@@ -8,9 +8,11 @@
 // input only).
 //
 // The text stands for bytes by the rule of text/AreaBytes.h, through
-// AreaText.h: what enters as bytes (ConvertToText, a loaded file, a hex paste
-// in text input, bar the bytes it types as keys: PasteRules.h) goes out byte
-// for byte. A byte that is no character of the area (one code page 936 does
+// AreaText.h, in the text encoding chosen (SetEncoding): what enters as bytes
+// (ConvertToText, a loaded file, a hex paste in text input, bar the bytes it
+// types as keys: PasteRules.h) goes out byte for byte, and typed text goes
+// out in the encoding; a character it cannot carry is refused where it is
+// typed, pasted or dropped. A byte that is no character of the area (one code page 936 does
 // not decode, a lone CR or LF, a control byte) is one raw-byte character,
 // drawn as a framed box with its hex digits (RawByteBox.h); typing, deleting,
 // copying and pasting inside the area treat it as one character that stays
@@ -19,6 +21,7 @@
 
 #include "EditContextMenu.h"
 #include "HexTyping.h"
+#include "text/TextEncoding.h"
 
 #include <QPlainTextEdit>
 
@@ -44,6 +47,13 @@ public:
     void ConvertToText();
     // Sets the mode without touching the text.
     void SetHexMode(bool hexMode);
+    // The text encoding that typed text goes out in (GBK at the start). In
+    // text input the same bytes are shown anew, decoded by the new one:
+    // what goes out does not change by looking. One step, like loading a
+    // file: no changed(), the undo history emptied, the caret kept at its
+    // byte.
+    void SetEncoding(TextEncoding encoding);
+    TextEncoding encoding() const { return m_encoding; }
     // Replaces the whole text at once, as loading a file does: one step that
     // raises no changed(), with the caret at 0 and the undo history emptied.
     void ReplaceText(const QString& text);
@@ -79,6 +89,9 @@ signals:
     // the whole-text replacements of ReplaceText, ConvertToHex and
     // ConvertToText; and every ClearAll.
     void changed();
+    // Typed, pasted or dropped text held `character`, which the encoding
+    // cannot carry, and was refused whole, so that it never goes out as "?".
+    void refusedCharacter(const QString& character);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -107,8 +120,12 @@ private:
     // to `to`.
     std::size_t roomFor(qsizetype from, qsizetype to) const;
     std::size_t areaBytes() const;
+    // Whether the encoding carries every character of `text`; if not, says
+    // so (refusedCharacter) and returns false.
+    bool carries(const QString& text);
 
     int m_nTextLimit = kNoTextLimit;
+    TextEncoding m_encoding = TextEncoding::Gbk;
     bool m_bReplacing = false;
 };
 

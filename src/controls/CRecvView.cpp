@@ -1,8 +1,10 @@
 #include "CRecvView.h"
 
 #include "EditCommands.h"
+#include "RecvFindBar.h"
 #include "RecvScrollBar.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -10,7 +12,10 @@
 #include <QScrollBar>
 #include <QtMath>
 
+#include <QLineEdit>
+
 #include <algorithm>
+#include <limits>
 
 namespace quillon {
 namespace {
@@ -18,6 +23,10 @@ namespace {
 // A monospaced font whose CJK characters are twice as wide as Latin ones
 // (installed by the scripts as fonts-wqy-microhei).
 const QString kFontFamily = QStringLiteral("WenQuanYi Micro Hei Mono");
+
+// Units of text counted for a find at a time: a few milliseconds of the
+// window thread, which shows what the workers read in between.
+constexpr qint64 kFindSlice = qint64(4) << 20;
 
 } // namespace
 
@@ -36,6 +45,14 @@ CRecvView::CRecvView(QWidget* parent)
     f.setKerning(false);
     setFont(f);
     applyFont();
+
+    m_findBar = new RecvFindBar(this);
+    connect(m_findBar, &RecvFindBar::queryChanged, this, &CRecvView::findQueryChanged);
+    connect(m_findBar, &RecvFindBar::next, this, &CRecvView::findNext);
+    connect(m_findBar, &RecvFindBar::previous, this, &CRecvView::findPrevious);
+    connect(m_findBar, &RecvFindBar::closeRequested, this, &CRecvView::closeFind);
+    m_findCounting.setInterval(0);
+    connect(&m_findCounting, &QTimer::timeout, this, &CRecvView::countMatches);
 }
 
 void CRecvView::applyFont()
@@ -56,19 +73,189 @@ void CRecvView::appendText(const QString& text)
 {
     if (text.isEmpty())
         return;
+    const bool hold = findHoldsView();
+    const qint64 topOffset = m_store.wrap().rowStart(m_scroller.firstVisibleRow()).offset;
     const qint64 firstBefore = m_scroller.firstVisibleRow();
     const RecvStore::Appended appended = m_store.append(text);
     if (appended.dropped)
         m_selection.keepWithin();
-    m_scroller.followAppend(firstBefore, appended.changedFrom, appended.dropped);
+    if (m_find.length() > 0) {
+        if (appended.dropped) {
+            m_find.dropped();
+            if (m_findCurrent < m_store.begin())
+                m_findCurrent = -1;
+        }
+        // The matches follow the text at the pace it is shown; a count in
+        // parts reaches the new end by itself.
+        if (!m_findCounting.isActive())
+            m_find.countSome(std::numeric_limits<qint64>::max());
+        showFindCount();
+    }
+    if (hold && m_findCurrent >= 0)
+        m_scroller.keepInSight(false, topOffset);
+    else
+        m_scroller.followAppend(firstBefore, appended.changedFrom, appended.dropped);
 }
 
 void CRecvView::clearText()
 {
     m_store.clear();
     m_selection.clear();
+    m_find.dropped();
+    m_findCurrent = -1;
+    if (m_find.length() > 0)
+        showFindCount();
     m_scroller.updateRange();
     viewport()->update();
+}
+
+bool CRecvView::atLineStart() const
+{
+    if (m_store.size() == 0)
+        return true;
+    const char16_t last = m_store.at(m_store.end() - 1);
+    return last == u'\r' || last == u'\n';
+}
+
+void CRecvView::setHexDisplay(bool hex)
+{
+    if (m_hexDisplay == hex)
+        return;
+    m_hexDisplay = hex;
+    // A query of hex digits means something else now.
+    if (findOpen())
+        findQueryChanged(m_findBar->field()->text());
+}
+
+bool CRecvView::findOpen() const
+{
+    return !m_findBar->isHidden();
+}
+
+void CRecvView::openFind()
+{
+    const bool wasOpen = findOpen();
+    m_findBar->open();
+    placeFindBar();
+    if (!wasOpen && !m_findBar->field()->text().isEmpty())
+        findQueryChanged(m_findBar->field()->text());
+}
+
+void CRecvView::closeFind()
+{
+    if (!findOpen())
+        return;
+    m_findCounting.stop();
+    m_find.setQuery(QString(), false);
+    m_findCurrent = -1;
+    m_findFrom = -1;
+    const bool hadFocus = m_findBar->isAncestorOf(QApplication::focusWidget());
+    m_findBar->hide();
+    placeFindBar();
+    if (hadFocus)
+        setFocus(Qt::OtherFocusReason);
+    viewport()->update();
+}
+
+void CRecvView::placeFindBar()
+{
+    const int height = findOpen() ? m_findBar->height() : 0;
+    if (viewportMargins().bottom() != height)
+        setViewportMargins(0, 0, 0, height);
+    if (findOpen()) {
+        const QRect view = viewport()->geometry();
+        m_findBar->setGeometry(view.left(), view.bottom() + 1, view.width(), height);
+    }
+}
+
+void CRecvView::findQueryChanged(const QString& query)
+{
+    m_find.setQuery(query, m_hexDisplay);
+    // Typing on keeps the match in hand if it still matches.
+    m_findFrom = m_findCurrent >= 0 ? m_findCurrent
+                                    : m_store.wrap().rowStart(m_scroller.firstVisibleRow()).offset;
+    m_findCurrent = -1;
+    countMatches();
+    viewport()->update();
+}
+
+void CRecvView::countMatches()
+{
+    if (!m_find.countSome(kFindSlice)) {
+        m_findCounting.start();
+        showFindCount();
+        return;
+    }
+    m_findCounting.stop();
+    if (m_findFrom >= 0) {
+        const qint64 from = std::exchange(m_findFrom, -1);
+        if (const std::optional<qint64> match = m_find.next(from))
+            goToMatch(*match);
+    }
+    showFindCount();
+    viewport()->update();
+}
+
+void CRecvView::findNext()
+{
+    if (m_find.length() == 0)
+        return;
+    const qint64 from = m_findCurrent >= 0 ? m_findCurrent + 1
+                                           : m_store.wrap().rowStart(m_scroller.firstVisibleRow()).offset;
+    if (const std::optional<qint64> match = m_find.next(from))
+        goToMatch(*match);
+}
+
+void CRecvView::findPrevious()
+{
+    if (m_find.length() == 0)
+        return;
+    const qint64 before = m_findCurrent >= 0 ? m_findCurrent
+                                             : m_store.wrap().rowStart(m_scroller.firstVisibleRow()).offset;
+    if (const std::optional<qint64> match = m_find.previous(before))
+        goToMatch(*match);
+}
+
+void CRecvView::goToMatch(qint64 match)
+{
+    m_findCurrent = match;
+    const qint64 row = m_store.wrap().rowOf(match);
+    const qint64 first = m_scroller.firstVisibleRow();
+    const int rows = m_scroller.visibleRows();
+    if (row < first || row >= first + rows) {
+        QScrollBar* bar = verticalScrollBar();
+        const qint64 value = row - m_store.wrap().firstRow() - rows / 2;
+        bar->setValue(int(std::clamp<qint64>(value, 0, bar->maximum())));
+    }
+    showFindCount();
+    viewport()->update();
+}
+
+bool CRecvView::findHoldsView() const
+{
+    return findOpen() && m_findCurrent >= 0 && !m_scroller.atEnd();
+}
+
+qsizetype CRecvView::findCurrent() const
+{
+    return m_findCurrent >= 0 ? qsizetype(m_findCurrent - m_store.begin()) : -1;
+}
+
+QString CRecvView::findCount() const
+{
+    if (m_find.length() == 0)
+        return {};
+    if (!m_find.counted())
+        return QStringLiteral("…");
+    if (m_find.total() == 0)
+        return QStringLiteral("0/0");
+    const QString number = m_findCurrent >= 0 ? QString::number(m_find.numberOf(m_findCurrent)) : QStringLiteral("-");
+    return number + u'/' + QString::number(m_find.total());
+}
+
+void CRecvView::showFindCount()
+{
+    m_findBar->setCount(findCount());
 }
 
 QString CRecvView::toPlainText() const
@@ -124,6 +311,26 @@ bool CRecvView::OnCommand(int command)
     case EditCommand::PasteDec:
     case EditCommand::PasteHex:
         return true;   // read-only: nothing to change
+    case RecvCommand::Stamps:
+        m_choices.stamps = !m_choices.stamps;
+        emit stampsToggled(m_choices.stamps);
+        return true;
+    case RecvCommand::Pause:
+        m_choices.paused = !m_choices.paused;
+        emit pauseToggled(m_choices.paused);
+        return true;
+    case RecvCommand::Find:
+        openFind();
+        return true;
+    case RecvCommand::EncodingGbk:
+    case RecvCommand::EncodingUtf8: {
+        const TextEncoding encoding = command == RecvCommand::EncodingUtf8 ? TextEncoding::Utf8 : TextEncoding::Gbk;
+        if (encoding != m_choices.encoding) {
+            m_choices.encoding = encoding;
+            emit encodingChosen(encoding);
+        }
+        return true;
+    }
     default:
         return false;
     }
@@ -143,13 +350,15 @@ EditMenuState CRecvView::menuState() const
 
 QMenu* CRecvView::createContextMenu()
 {
-    return createEditContextMenu(menuState(), this);
+    QMenu* menu = createEditContextMenu(menuState(), this);
+    addRecvViewItems(menu, m_choices);
+    return menu;
 }
 
 void CRecvView::contextMenuEvent(QContextMenuEvent* event)
 {
     setFocus(Qt::PopupFocusReason);
-    if (const int command = execEditContextMenu(menuState(), this, event->globalPos()))
+    if (const int command = execContextMenu(createContextMenu(), event->globalPos()))
         OnCommand(command);
 }
 
@@ -164,6 +373,10 @@ void CRecvView::keyPressEvent(QKeyEvent* event)
         bar->triggerAction(QAbstractSlider::SliderToMinimum);
     else if (event->matches(QKeySequence::MoveToEndOfDocument))
         bar->triggerAction(QAbstractSlider::SliderToMaximum);
+    else if (event->matches(QKeySequence::Find))
+        openFind();
+    else if (event->key() == Qt::Key_Escape && findOpen())
+        closeFind();
     else {
         QAbstractScrollArea::keyPressEvent(event);   // page and arrow keys scroll
         return;
@@ -233,6 +446,7 @@ void CRecvView::mouseDoubleClickEvent(QMouseEvent* event)
 void CRecvView::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
+    placeFindBar();
     if (m_painter.columnsIn(viewport()->width()) != m_store.wrap().columns()) {
         relayout();
         return;
@@ -264,8 +478,17 @@ void CRecvView::paintEvent(QPaintEvent* event)
     // Only the rows the paint reaches: after a scroll, the few new ones.
     const qint64 first = m_scroller.firstVisibleRow();
     const int lineHeight = m_painter.lineHeight();
-    m_painter.paint(painter, palette(), m_store.wrap(), m_selection, first,
-                    first + std::max(0, area.top()) / lineHeight, first + std::max(0, area.bottom()) / lineHeight);
+    const qint64 fromRow = first + std::max(0, area.top()) / lineHeight;
+    const qint64 toRow = first + std::max(0, area.bottom()) / lineHeight;
+    m_marks.starts.clear();
+    m_marks.length = m_find.length();
+    m_marks.current = m_findCurrent;
+    if (m_find.length() > 0) {
+        const RecvWrap& wrap = m_store.wrap();
+        const qint64 to = toRow < wrap.lastRow() ? wrap.rowStart(toRow + 1).offset : m_store.end();
+        m_find.forEachMatch(wrap.rowStart(fromRow).offset, to, [this](qint64 start) { m_marks.starts.push_back(start); });
+    }
+    m_painter.paint(painter, palette(), m_store.wrap(), m_selection, m_marks, first, fromRow, toRow);
 }
 
 } // namespace quillon

@@ -12,7 +12,10 @@
 //    byte 80) one;
 //  - a character the code page has no bytes for takes one, as the one "?"
 //    it would be sent as: U+FFFD, which stands for one byte that did not
-//    decode, among them;
+//    decode, among them, and a raw-byte character (a byte that UTF-8 did not
+//    decode, drawn as the byte in a box); but a wide one (Hangul, the CJK
+//    ideographs and forms beyond the code page), which UTF-8 brings, takes
+//    two, as its glyph does;
 //  - a high surrogate takes two and its low surrogate none.
 // Widths are looked up once per character and kept in a table.
 #pragma once

@@ -46,8 +46,13 @@ QMenu* createEditContextMenu(const EditMenuState& st, QWidget* parent)
 
 int execEditContextMenu(const EditMenuState& state, QWidget* parent, const QPoint& globalPos)
 {
+    return execContextMenu(createEditContextMenu(state, parent), globalPos);
+}
+
+int execContextMenu(QMenu* built, const QPoint& globalPos)
+{
     // The parent may be destroyed while the menu runs, and the menu with it.
-    const QPointer<QMenu> menu = createEditContextMenu(state, parent);
+    const QPointer<QMenu> menu = built;
     const QAction* chosen = menu->exec(globalPos);
     if (!menu)
         return 0;

@@ -28,5 +28,8 @@ QMenu* createEditContextMenu(const EditMenuState& state, QWidget* parent);
 
 // Shows the menu at `globalPos` and returns the chosen command, 0 for none.
 int execEditContextMenu(const EditMenuState& state, QWidget* parent, const QPoint& globalPos);
+// The same for a menu built here and added to (the caller's items carry
+// their command numbers as data too); the menu is deleted.
+int execContextMenu(QMenu* menu, const QPoint& globalPos);
 
 } // namespace quillon

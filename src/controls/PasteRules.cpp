@@ -17,12 +17,13 @@ struct Typing {
     QString tail;
     std::size_t bytes = 0;
     int limit = kNoTextLimit;
+    TextEncoding encoding = TextEncoding::Gbk;
 };
 
 // `chars` is one character: one unit, or a surrogate pair.
 void insertAtCaret(Typing& t, QStringView chars)
 {
-    const std::size_t after = t.bytes - areaTextBytes(t.selection) + areaTextBytes(chars);
+    const std::size_t after = t.bytes - areaTextBytes(t.selection, t.encoding) + areaTextBytes(chars, t.encoding);
     if (t.limit >= 0 && after > static_cast<std::size_t>(t.limit) && after > t.bytes)
         return;
     t.head.append(chars);
@@ -33,7 +34,7 @@ void insertAtCaret(Typing& t, QStringView chars)
 void backspaceAsKey(Typing& t)
 {
     if (!t.selection.isEmpty()) {
-        t.bytes -= areaTextBytes(t.selection);
+        t.bytes -= areaTextBytes(t.selection, t.encoding);
         t.selection.clear();
         return;
     }
@@ -43,12 +44,13 @@ void backspaceAsKey(Typing& t)
     qsizetype from = t.head.size() - 1;
     if (from > 0 && t.head[from].isLowSurrogate() && t.head[from - 1].isHighSurrogate())
         --from;
-    t.bytes -= areaTextBytes(QStringView(t.head).mid(from));
+    t.bytes -= areaTextBytes(QStringView(t.head).mid(from), t.encoding);
     t.head.truncate(from);
 }
 
-// None of these is ever a trail byte of code page 936 (those are 40..FE), so
-// a run of other bytes between them decodes as it would in the whole.
+// None of these is ever a trail byte of code page 936 (those are 40..FE) or
+// part of a UTF-8 sequence (80..FF), so a run of other bytes between them
+// decodes as it would in the whole.
 bool isKeyByte(char b)
 {
     return b == '\b' || b == '\r' || b == '\n';
@@ -118,17 +120,17 @@ std::string hexPairsToBytes(QStringView clip)
     return bytes;
 }
 
-std::size_t roomAround(QStringView text, qsizetype from, qsizetype to, int limit)
+std::size_t roomAround(QStringView text, qsizetype from, qsizetype to, int limit, TextEncoding encoding)
 {
-    const std::size_t kept = areaTextBytes(text.left(from)) + areaTextBytes(text.mid(to));
+    const std::size_t kept = areaTextBytes(text.left(from), encoding) + areaTextBytes(text.mid(to), encoding);
     const auto bound = static_cast<std::size_t>(limit);
     return kept < bound ? bound - kept : 0;
 }
 
-void typeBytes(EditState& st, std::string_view bytes, int limit)
+void typeBytes(EditState& st, std::string_view bytes, int limit, TextEncoding encoding)
 {
     Typing t{st.text.left(st.start), st.text.mid(st.start, st.end - st.start), st.text.mid(st.end),
-             areaTextBytes(st.text), limit};
+             areaTextBytes(st.text, encoding), limit, encoding};
     for (std::size_t i = 0; i < bytes.size();) {
         if (bytes[i] == '\b') {
             backspaceAsKey(t);
@@ -140,7 +142,7 @@ void typeBytes(EditState& st, std::string_view bytes, int limit)
             std::size_t end = i;
             while (end < bytes.size() && !isKeyByte(bytes[end]))
                 ++end;
-            const QString text = cp936ToAreaText(bytes.substr(i, end - i));
+            const QString text = sendBytesToAreaText(bytes.substr(i, end - i), encoding);
             for (qsizetype k = 0; k < text.size();) {
                 const qsizetype units =
                     text[k].isHighSurrogate() && k + 1 < text.size() && text[k + 1].isLowSurrogate() ? 2 : 1;

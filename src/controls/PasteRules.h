@@ -1,11 +1,12 @@
 // The parts of the send area's paste commands that are rules rather than
 // widget work: which clipboard texts warn, what a hex paste admits, and how
 // the bytes of a hex paste in text input are typed. All byte counts are the bytes
-// the area's text goes out as (see AreaText.h).
+// the area's text goes out as, in the encoding given (see AreaText.h).
 #pragma once
 
 #include "HexTyping.h"
 #include "text/SendAreaLimit.h"
+#include "text/TextEncoding.h"
 
 #include <QString>
 #include <QStringView>
@@ -39,7 +40,8 @@ QString byteDigits(std::string_view bytes);
 // when joined (a surrogate pair split by the range counts twice), so the room
 // is never more than there is. Counting does not convert, and costs a small
 // part of what the editor spends on a key (bench/send_area_keys).
-std::size_t roomAround(QStringView text, qsizetype from, qsizetype to, int limit);
+std::size_t roomAround(QStringView text, qsizetype from, qsizetype to, int limit,
+                       TextEncoding encoding = TextEncoding::Gbk);
 
 // A hex paste in text input: hex digits of both cases read in pairs, every
 // other character skipped without breaking a pair; a last single digit is
@@ -52,11 +54,12 @@ std::string hexPairsToBytes(QStringView clip);
 // raw-byte character or a surrogate pair is one character), CR, LF and CR LF
 // each make one line break (which goes out as CR LF), tab is a tab. Every
 // other byte enters as a byte and goes out as it came: its area text
-// (AreaText.h) is a character where code page 936 decodes it, alone or with
-// the byte after it, and a raw-byte character where it does not (FF, a lead
+// (AreaText.h) is a character where the encoding decodes it, alone or with
+// the bytes after it, and a raw-byte character where it does not (FF, a lead
 // byte with no trail byte after it, a control byte). As with keys, a
 // character that would leave the text longer than `limit` bytes is refused
 // whole, and what follows it is still fed.
-void typeBytes(EditState& st, std::string_view bytes, int limit = kNoTextLimit);
+void typeBytes(EditState& st, std::string_view bytes, int limit = kNoTextLimit,
+               TextEncoding encoding = TextEncoding::Gbk);
 
 } // namespace quillon::paste

@@ -1,6 +1,8 @@
 #include "RecvPainter.h"
 
+#include "RawByteBox.h"
 #include "RecvSelection.h"
+#include "text/AreaBytes.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -39,35 +41,60 @@ qreal RecvPainter::advanceOf(const QString& glyph)
     return *it;
 }
 
+const QColor RecvPainter::kMatch(255, 226, 120);
+const QColor RecvPainter::kCurrentMatch(255, 150, 40);
+
+template <class Ground>
+void RecvPainter::fillRuns(QPainter& painter, Ground&& ground)
+{
+    for (std::size_t i = 0; i < m_drawn.size();) {
+        const QColor* colour = ground(m_drawn[i]);
+        if (!colour) {
+            ++i;
+            continue;
+        }
+        std::size_t j = i + 1;
+        while (j < m_drawn.size() && m_drawn[j].row == m_drawn[i].row && ground(m_drawn[j]) == colour)
+            ++j;
+        const DrawnCell& end = m_drawn[j - 1];
+        painter.fillRect(QRectF(kMarginX + m_drawn[i].col * m_cellWidth, int(m_drawn[i].row - m_paintTop) * m_lineHeight,
+                                (end.col + end.cells - m_drawn[i].col) * m_cellWidth, m_lineHeight),
+                         *colour);
+        i = j;
+    }
+}
+
 void RecvPainter::paint(QPainter& painter, const QPalette& palette, const RecvWrap& wrap,
-                        const RecvSelection& selection, qint64 firstRow, qint64 fromRow, qint64 toRow)
+                        const RecvSelection& selection, const RecvMarks& marks, qint64 firstRow, qint64 fromRow,
+                        qint64 toRow)
 {
     painter.setFont(m_font);
     m_drawn.clear();
+    m_paintTop = firstRow;
+    auto match = marks.starts.begin();
     wrap.forEachCell(fromRow, toRow, [&](const RecvWrap::Cell& cell) {
-        if (!cell.lineBreak)
-            m_drawn.push_back(DrawnCell{cell.row, cell.col, cell.cells, cell.unit, selection.contains(cell.offset)});
+        if (cell.lineBreak)
+            return;
+        // The matches come in order, as the cells do.
+        while (match != marks.starts.end() && *match + marks.length <= cell.offset)
+            ++match;
+        Mark mark = kNoMark;
+        if (match != marks.starts.end() && *match <= cell.offset)
+            mark = *match == marks.current ? kCurrent : kMatched;
+        m_drawn.push_back(
+            DrawnCell{cell.row, cell.col, cell.cells, cell.unit, selection.contains(cell.offset), mark});
     });
 
     const auto xOf = [this](int col) { return kMarginX + col * m_cellWidth; };
     const auto yOf = [this, firstRow](qint64 row) { return int(row - firstRow) * m_lineHeight; };
 
-    // Selection: one rectangle per run of selected cells in a row.
+    // The matches, then the selection over them: one rectangle per run of
+    // cells in a row.
+    fillRuns(painter, [](const DrawnCell& cell) -> const QColor* {
+        return cell.mark == kCurrent ? &kCurrentMatch : cell.mark == kMatched ? &kMatch : nullptr;
+    });
     const QColor highlight = palette.color(QPalette::Highlight);
-    for (std::size_t i = 0; i < m_drawn.size();) {
-        if (!m_drawn[i].selected) {
-            ++i;
-            continue;
-        }
-        std::size_t j = i + 1;
-        while (j < m_drawn.size() && m_drawn[j].selected && m_drawn[j].row == m_drawn[i].row)
-            ++j;
-        const DrawnCell& end = m_drawn[j - 1];
-        painter.fillRect(QRectF(xOf(m_drawn[i].col), yOf(m_drawn[i].row),
-                                (end.col + end.cells - m_drawn[i].col) * m_cellWidth, m_lineHeight),
-                         highlight);
-        i = j;
-    }
+    fillRuns(painter, [&highlight](const DrawnCell& cell) { return cell.selected ? &highlight : nullptr; });
 
     // Text: every glyph that CellGlyphs finds goes into one glyph run per
     // colour and font, placed in its cells, so a paint does no text layout
@@ -87,6 +114,12 @@ void RecvPainter::paint(QPainter& painter, const QPalette& palette, const RecvWr
         const qreal x = xOf(cell.col);
         const int y = yOf(cell.row);
         const int k = cell.selected ? 1 : 0;
+        if (isRawByteChar(cell.unit)) {
+            // A byte the encoding did not decode, drawn as that byte.
+            drawRawByteBox(painter, QRectF(x, y, cell.cells * m_cellWidth, m_lineHeight), rawByteOf(cell.unit),
+                           palette, cell.selected);
+            continue;
+        }
         if (isControl(cell.unit)) {
             painter.setPen(colors[k]);
             painter.drawRect(QRectF(x + 1.5, y + 2.5, m_cellWidth - 3, m_lineHeight - 5));

@@ -11,6 +11,7 @@
 #include "CellGlyphs.h"
 #include "RecvWrap.h"
 
+#include <QColor>
 #include <QFont>
 #include <QGlyphRun>
 #include <QHash>
@@ -26,6 +27,14 @@ namespace quillon {
 
 class RecvSelection;
 
+// The matches of a find in the rows painted: where each starts (in order),
+// their length, and the current one, which is drawn apart from the rest.
+struct RecvMarks {
+    std::vector<qint64> starts;
+    qsizetype length = 0;
+    qint64 current = -1;
+};
+
 class RecvPainter {
 public:
     // Left and right of the rows.
@@ -39,18 +48,29 @@ public:
     int columnsIn(int width) const;
 
     // Paints rows [fromRow, toRow] (absolute row numbers) of `wrap`, row
-    // `firstRow` at the top, selected units highlighted.
+    // `firstRow` at the top, the matches of a find marked and selected units
+    // highlighted over them.
     void paint(QPainter& painter, const QPalette& palette, const RecvWrap& wrap, const RecvSelection& selection,
-               qint64 firstRow, qint64 fromRow, qint64 toRow);
+               const RecvMarks& marks, qint64 firstRow, qint64 fromRow, qint64 toRow);
+
+    // The grounds of a match and of the current match.
+    static const QColor kMatch;
+    static const QColor kCurrentMatch;
 
 private:
+    enum Mark : unsigned char { kNoMark, kMatched, kCurrent };
     struct DrawnCell {
         qint64 row;
         int col;
         int cells;
         char16_t unit;
         bool selected;
+        Mark mark;
     };
+    // Fills one rectangle per run of cells in a row for which `ground`
+    // gives a colour.
+    template <class Ground>
+    void fillRuns(QPainter& painter, Ground&& ground);
     qreal advanceOf(const QString& glyph);
 
     QFont m_font;
@@ -58,6 +78,7 @@ private:
     int m_lineHeight = 16;
     qreal m_ascent = 12;
     std::vector<DrawnCell> m_drawn;   // reused by every paint
+    qint64 m_paintTop = 0;            // the row at the top of the paint in hand
     QHash<QString, qreal> m_advances;
     CellGlyphs m_glyphs;
     struct GlyphRun {

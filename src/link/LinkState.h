@@ -7,6 +7,8 @@
 // are touched by the window thread only.
 #include "LineSettings.h"
 #include "PortSlot.h"
+#include "RecvStamps.h"
+#include "TextEncoding.h"
 #include "WakeSignal.h"
 
 #include <atomic>
@@ -32,6 +34,15 @@ struct LinkState {
     std::atomic<bool> m_bDbcsPending{false};
     std::atomic<std::uint8_t> m_cDbcsLead{0};
 
+    // The receive area's choices (its context menu), set by the window
+    // thread and read by the workers with each append: time stamps
+    // (RecvStamps.h), and the text encoding of both areas.
+    std::atomic<bool> m_bRecvStamps{false};
+    std::atomic<TextEncoding> m_nTextEncoding{TextEncoding::Gbk};
+    // Set by the window thread when it empties the receive area: the next
+    // append starts a line.
+    std::atomic<bool> m_bRecvAreaEmptied{false};
+
     std::atomic<std::uint8_t> m_byAddress{0};
     // Workers add with fetch_add and show the total it returned; a reset exchanges 0.
     std::atomic<std::int32_t> m_nSendCount{0};
@@ -44,6 +55,8 @@ struct LinkState {
     // the receive file, so that the two workers' appends reach the area and
     // the file in the same order.
     std::mutex m_recvOrder;
+    // Where the appends so far have left the area's line (under m_recvOrder).
+    RecvLineState m_recvLine;
 
     // Window thread.
     bool m_bLoopSending = false;

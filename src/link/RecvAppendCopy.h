@@ -11,20 +11,30 @@
 // may show it at any moment, and the user may then clear 1059 before a copy
 // made afterwards would reach the file. Copied first, whatever the user has
 // seen when the file is closed is in it.
+//
+// The time stamps go in here (RecvStamps.h), where both workers' appends pass
+// in their order: the file gets them with the text, and each line's stamp is
+// the time of the read its first byte came with (`read`; none for the send
+// worker's line break). `piece.text` is what is appended without them.
 #include "LinkState.h"
 #include "RecvFile.h"
+#include "RecvStamps.h"
 #include "WorkerWindow.h"
 
 #include <mutex>
+#include <string>
 #include <string_view>
 
 namespace quillon {
 
-inline void appendRecvAndCopy(LinkState& link, WorkerWindow& window, RecvFile& file, std::string_view bytes,
-                              RecvAppend how) {
+inline void appendRecvAndCopy(LinkState& link, WorkerWindow& window, RecvFile& file, RecvPiece piece,
+                              const RecvReadTime* read) {
     std::lock_guard order(link.m_recvOrder);
-    const int error = file.write(bytes);
-    window.appendRecv(bytes, how);
+    if (link.m_bRecvAreaEmptied.exchange(false)) link.m_recvLine = RecvLineState{};
+    std::string stamped;
+    piece.text = stampRecvText(link.m_recvLine, piece.text, piece.how, read, link.m_bRecvStamps.load(), stamped);
+    const int error = file.write(piece.text);
+    window.appendRecv(piece);
     if (error) window.recvFileFailed(error);
 }
 

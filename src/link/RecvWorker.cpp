@@ -7,6 +7,7 @@
 #include "ThreadName.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace quillon {
 
@@ -72,10 +73,11 @@ void RecvWorker::takeQueued(const std::shared_ptr<SerialDevice>& device) {
         }
         // 0 when the window thread purged the queue since it was counted.
         got = static_cast<std::size_t>(r);
-        // The display mode is read after the bytes are: what the device sent
-        // after the user switched it is always shown the new way, even when
-        // the switch and the bytes both fall within this pass.
-        if (got > 0) take(device, m_link.m_bHexDisplay.load(), std::string_view(m_readBuffer.data(), got));
+        // The display mode and the encoding are read after the bytes are:
+        // what the device sent after the user switched them is always shown
+        // the new way, even when the switch and the bytes both fall within
+        // this pass.
+        if (got > 0) take(device, std::string_view(m_readBuffer.data(), got));
     }
 
     const Clock::time_point now = Clock::now();
@@ -110,30 +112,37 @@ void RecvWorker::takeQueued(const std::shared_ptr<SerialDevice>& device) {
     }
 }
 
-void RecvWorker::take(const std::shared_ptr<SerialDevice>& device, bool hexDisplay, std::string_view bytes) {
+void RecvWorker::take(const std::shared_ptr<SerialDevice>& device, std::string_view bytes) {
+    const RecvReadTime read = RecvReadTime::now();
     m_link.m_nRecvCount.fetch_add(static_cast<std::int32_t>(bytes.size()));
+    const bool hexDisplay = m_link.m_bHexDisplay.load();
+    const TextEncoding encoding = m_link.m_nTextEncoding.load();
+    // A read whose bytes were all held back is told with the next append.
+    m_unshown += bytes.size();
     if (hexDisplay) {
         // The carried lead byte stays as it is for when text display returns.
-        append(toHexText(bytes), RecvAppend::Hex);
+        const std::string hex = toHexText(bytes);
+        appendRecvAndCopy(m_link, m_window, m_file, {hex, RecvAppend::Hex, encoding, std::exchange(m_unshown, 0)},
+                          &read);
     } else {
-        const std::string text = renderText(device, bytes);
-        // Empty when the read was one lead byte, held back for the next.
-        if (!text.empty()) append(text, RecvAppend::Text);
+        const std::string text = renderText(device, bytes, encoding);
+        // Empty when the read was the start of a character, held back for the next.
+        if (!text.empty())
+            appendRecvAndCopy(m_link, m_window, m_file,
+                              {text, RecvAppend::Text, encoding, std::exchange(m_unshown, 0)}, &read);
     }
 }
 
-std::string RecvWorker::renderText(const std::shared_ptr<SerialDevice>& device, std::string_view bytes) {
-    LeadCarry carry{m_link.m_bDbcsPending.load(), m_link.m_cDbcsLead.load()};
-    if (carry.pending && m_carryFrom.lock() != device) carry.pending = false;
-    std::string text = renderRecvText(carry, bytes);
-    m_link.m_cDbcsLead.store(carry.lead);
-    m_link.m_bDbcsPending.store(carry.pending);
-    if (carry.pending) m_carryFrom = device;
+std::string RecvWorker::renderText(const std::shared_ptr<SerialDevice>& device, std::string_view bytes,
+                                   TextEncoding encoding) {
+    // The open clears the flag; a carry left by another opening is dropped
+    // even when a close and an open fall within one pass.
+    if (!m_link.m_bDbcsPending.load() || m_carryFrom.lock() != device) m_carry = LeadCarry{};
+    std::string text = renderRecvText(m_carry, bytes, encoding);
+    m_link.m_cDbcsLead.store(m_carry.lead());
+    m_link.m_bDbcsPending.store(m_carry.pending());
+    if (m_carry.pending()) m_carryFrom = device;
     return text;
-}
-
-void RecvWorker::append(std::string_view bytes, RecvAppend how) {
-    appendRecvAndCopy(m_link, m_window, m_file, bytes, how);
 }
 
 }  // namespace quillon

@@ -24,6 +24,7 @@
 #include "LinkState.h"
 #include "RecvFile.h"
 #include "RecvPace.h"
+#include "RecvText.h"
 #include "WakeSignal.h"
 #include "WorkerThread.h"
 #include "WorkerWindow.h"
@@ -60,9 +61,8 @@ private:
     // One pass with the port open and receiving enabled.
     void takeQueued(const std::shared_ptr<SerialDevice>& device);
     // Counts, renders and queues one read.
-    void take(const std::shared_ptr<SerialDevice>& device, bool hexDisplay, std::string_view bytes);
-    std::string renderText(const std::shared_ptr<SerialDevice>& device, std::string_view bytes);
-    void append(std::string_view bytes, RecvAppend how);
+    void take(const std::shared_ptr<SerialDevice>& device, std::string_view bytes);
+    std::string renderText(const std::shared_ptr<SerialDevice>& device, std::string_view bytes, TextEncoding encoding);
 
     LinkState& m_link;
     WorkerWindow& m_window;
@@ -71,10 +71,15 @@ private:
     // This worker's own view of m_link.m_wake (see WakeSignal.h).
     WakeSignal m_wake;
     std::array<char, kMaxRead> m_readBuffer{};
-    // The opening of the port whose read left the carried lead byte, so that
-    // a lead byte never crosses into the next opening, even when a close and
-    // an open fall within one pass.
+    // What the last read in text display left for the next (RecvText.h),
+    // and the opening of the port whose read left it, so that it never
+    // crosses into the next opening, even when a close and an open fall
+    // within one pass. LinkState::m_bDbcsPending tells the window thread
+    // whether anything is carried, and the open clears it.
+    LeadCarry m_carry;
     std::weak_ptr<SerialDevice> m_carryFrom;
+    // Bytes read since the last append, which shows them (RecvPiece::received).
+    std::size_t m_unshown = 0;
     // When the work on the last read was done; when a read last found the
     // input queue full.
     Clock::time_point m_readAt{};

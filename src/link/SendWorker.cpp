@@ -2,6 +2,7 @@
 
 #include "RecvAppendCopy.h"
 #include "ThreadName.h"
+#include "Utf8.h"
 
 #include <mutex>
 #include <string>
@@ -11,10 +12,12 @@ namespace {
 
 constexpr std::string_view kLineBreak = "\r\n";
 
-// The longest start of code page 936 text within `limit` bytes that does not
-// end inside a double-byte character (lead bytes are 0x81 to 0xFE).
-std::string_view wholeCharacters(std::string_view text, std::size_t limit) {
+// The longest start of `text` within `limit` bytes that does not end inside
+// a character: in code page 936 a double-byte one (lead bytes are 0x81 to
+// 0xFE), in UTF-8 a sequence (Utf8.h).
+std::string_view wholeCharacters(std::string_view text, std::size_t limit, TextEncoding encoding) {
     if (text.size() <= limit) return text;
+    if (encoding == TextEncoding::Utf8) return text.substr(0, limit - utf8IncompleteTail(text.substr(0, limit)));
     std::size_t end = 0;
     while (end < limit) {
         const auto b = static_cast<unsigned char>(text[end]);
@@ -78,7 +81,7 @@ void SendWorker::sendMessage(SerialDevice& device) {
 
     // A line break first, so that the reply starts on a line of its own.
     if (checks.lineBreakDisplay && !checks.stopReceiving && !checks.hexDisplay && checks.recvAreaHasText) {
-        appendRecvAndCopy(m_link, m_window, m_file, kLineBreak, RecvAppend::LineBreak);
+        appendRecvAndCopy(m_link, m_window, m_file, {kLineBreak, RecvAppend::LineBreak}, nullptr);
         m_window.showRecv();
     }
 
@@ -101,7 +104,7 @@ void SendWorker::sendMessage(SerialDevice& device) {
         const std::string_view text = std::string_view(payload.bytes).substr(0, kMaxPayloadText);
         write(device, m_hexReader.read(text));
     } else {
-        write(device, wholeCharacters(payload.bytes, kMaxPayloadText));
+        write(device, wholeCharacters(payload.bytes, kMaxPayloadText, payload.encoding));
     }
     m_link.m_bSendRequest.store(false);
 

@@ -16,7 +16,10 @@
 // the implementation may refuse a request instead: it returns at once with a
 // value-initialised result ({} / false), which every worker step treats as
 // "nothing to do", so the worker's pass ends and its thread returns.
+#include "TextEncoding.h"
+
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -55,8 +58,11 @@ struct SendChecks {
 // that a switch of hex input (which converts the text and then changes
 // m_bHexSend) falls wholly before or wholly after it.
 struct SendPayload {
-    std::string bytes;  // the bytes the send area's text stands for (areaTextToCp936)
+    std::string bytes;  // the bytes the send area's text stands for (AreaText.h)
     bool hex = false;   // m_bHexSend: `bytes` is hex byte text
+    // The encoding the text was typed in: a message cut at the limit is cut
+    // between its characters.
+    TextEncoding encoding = TextEncoding::Gbk;
 };
 
 // How an append to the receive area treats what is already there.
@@ -64,6 +70,17 @@ enum class RecvAppend {
     Hex,        // received bytes as hex byte text: the area is never emptied
     Text,       // received text: first empty the area if it holds more than 20000 characters
     LineBreak,  // the send worker's CR LF before a send: appended as it is
+};
+
+// One append to the receive area.
+struct RecvPiece {
+    // Bytes of text in `encoding`: received text as rendered (RecvText.h),
+    // or hex byte text, a line break and time stamps, which are ASCII.
+    std::string_view text;
+    RecvAppend how = RecvAppend::Text;
+    TextEncoding encoding = TextEncoding::Gbk;
+    // The bytes read from the port that it shows; 0 for the line break.
+    std::size_t received = 0;
 };
 
 // When the window will show what a worker has queued (WorkerWindow::showRecv()).
@@ -87,12 +104,12 @@ public:
     // thread made since is never undone on screen. Returns at once.
     virtual void showSendCount() = 0;
 
-    // Queues code page 936 bytes for the end of the receive area 1001
-    // (caret at the end, no undo), emptied first as `how` says when the
-    // window thread appends them. Returns at once, or, while the window
-    // thread is far behind with what was queued before, once it has caught
-    // up. Appends are shown in the order they were queued, by both workers.
-    virtual void appendRecv(std::string_view cp936Bytes, RecvAppend how) = 0;
+    // Queues a text for the end of the receive area 1001 (caret at the end,
+    // no undo), emptied first as `piece.how` says when the window thread
+    // appends it. Returns at once, or, while the window thread is far
+    // behind with what was queued before, once it has caught up. Appends are
+    // shown in the order they were queued, by both workers.
+    virtual void appendRecv(const RecvPiece& piece) = 0;
     // What was queued, and counter field 1053 ("接收：%d", m_nRecvCount read
     // when shown, as for the send counter), are to be shown. The window
     // decides when: at once after a quiet spell, else with its next show.

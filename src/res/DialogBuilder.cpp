@@ -204,8 +204,12 @@ QWidget* dlgItem(const QWidget* dialog, int id) {
 }
 
 void buildDialog(QDialog& dialog, const DialogTemplate& t, const ControlFactories& factories) {
-    dialog.setObjectName(QString::number(t.id));
     dialog.setWindowTitle(QString::fromUtf8(t.caption));
+    buildControlGroup(dialog, t, factories);
+}
+
+void buildControlGroup(QWidget& dialog, const DialogTemplate& t, const ControlFactories& factories) {
+    dialog.setObjectName(QString::number(t.id));
     QFont font(QString::fromUtf8(t.fontFamily));
     font.setPointSize(t.pointSize);
     dialog.setFont(font);

@@ -22,6 +22,9 @@ using ControlFactories = std::map<int, ControlFactory>;
 // Sets the dialog's name, caption, font and client size, creates the
 // controls in template order and chains the tab order in that order.
 void buildDialog(QDialog& dialog, const DialogTemplate& dialogTemplate, const ControlFactories& factories = {});
+// The same for a group of controls inside another widget (a bar that a view
+// shows on demand): its name, font and size and its controls, no caption.
+void buildControlGroup(QWidget& group, const DialogTemplate& groupTemplate, const ControlFactories& factories = {});
 
 // The control with the given id, or nullptr.
 QWidget* dlgItem(const QWidget* dialog, int id);

@@ -66,5 +66,7 @@ const DialogTemplate& dialogTemplate100();
 
 // The network port dialog.
 const DialogTemplate& dialogTemplate150();
+// The receive area's find bar (a control group, not a dialog).
+const DialogTemplate& dialogTemplate160();
 
 }  // namespace quillon

@@ -64,6 +64,14 @@ constexpr int IDC_LAMP_DSR = 1074;
 constexpr int IDC_LAMP_DCD = 1075;
 constexpr int IDC_LAMP_RI = 1076;
 
+// Template 160: the receive area's find bar, shown inside the area.
+constexpr int IDD_FIND_BAR = 160;
+constexpr int IDC_FIND_TEXT = 1210;
+constexpr int IDC_FIND_PREV = 1211;
+constexpr int IDC_FIND_NEXT = 1212;
+constexpr int IDC_FIND_COUNT = 1213;
+constexpr int IDC_FIND_CLOSE = 1214;
+
 // Template 130.
 constexpr int IDOK = 1;
 constexpr int IDC_CB_APPEND_TYPE = 1043;

@@ -180,21 +180,45 @@ std::string encodeCp936(std::u16string_view text)
     return Cp936Encoder().encode(text);
 }
 
+namespace {
+
+// What code page 936 makes of one BMP unit that is no surrogate: its width
+// in bytes, or kNoForm when it has none (the encoder writes "?" for it).
+constexpr std::uint8_t kNoForm = 3;
+
+std::uint8_t cp936Form(char16_t unit)
+{
+    // 0: not asked yet. Threads that meet a character together may both ask
+    // the converter; they store the same answer.
+    static std::atomic<std::uint8_t> forms[0x10000];
+    std::atomic<std::uint8_t>& slot = forms[unit];
+    std::uint8_t form = slot.load(std::memory_order_relaxed);
+    if (form == 0) {
+        thread_local Cp936Encoder encoder;
+        const std::string bytes = encoder.encode(std::u16string_view(&unit, 1));
+        form = bytes == "?" && unit != u'?' ? kNoForm : static_cast<std::uint8_t>(bytes.size());
+        slot.store(form, std::memory_order_relaxed);
+    }
+    return form;
+}
+
+} // namespace
+
 std::size_t cp936Width(char16_t unit)
 {
     if (unit < 0x80 || isHighSurrogate(unit) || isLowSurrogate(unit))
         return 1;
-    // 0: not asked yet. Threads that meet a character together may both ask
-    // the converter; they store the same answer.
-    static std::atomic<std::uint8_t> widths[0x10000];
-    std::atomic<std::uint8_t>& slot = widths[unit];
-    std::uint8_t width = slot.load(std::memory_order_relaxed);
-    if (width == 0) {
-        thread_local Cp936Encoder encoder;
-        width = static_cast<std::uint8_t>(encoder.encode(std::u16string_view(&unit, 1)).size());
-        slot.store(width, std::memory_order_relaxed);
-    }
-    return width;
+    const std::uint8_t form = cp936Form(unit);
+    return form == kNoForm ? 1 : form;
+}
+
+bool cp936Encodes(char16_t unit)
+{
+    if (unit < 0x80)
+        return true;
+    if (isHighSurrogate(unit) || isLowSurrogate(unit))
+        return false;
+    return cp936Form(unit) != kNoForm;
 }
 
 std::size_t cp936Length(std::u16string_view text)

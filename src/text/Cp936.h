@@ -75,5 +75,9 @@ std::string encodeCp936(std::u16string_view text);
 std::size_t cp936Length(std::u16string_view text);
 // The same for the one character `unit`; a surrogate counts 1.
 std::size_t cp936Width(char16_t unit);
+// Whether code page 936 has a form for the one character `unit` (rather
+// than the "?" the encoder writes); never for a surrogate, as no character
+// beyond the BMP has one.
+bool cp936Encodes(char16_t unit);
 
 } // namespace quillon

@@ -96,7 +96,7 @@ TEST_F(LineGroupLayoutTest, TabRunsThroughTheGroupAfterTheSendSettings) {
     QWidget* w = item(1068);
     for (int i = 0; i < 4; ++i) {
         do w = w->nextInFocusChain();
-        while (!(w->focusPolicy() & Qt::TabFocus));
+        while (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisibleTo(dlg.get()));   // as Tab skips hidden ones
         order.push_back(w->objectName());
     }
     EXPECT_EQ(order, (std::vector<QString>{"1070", "1071", "1072", "1000"}));

@@ -56,5 +56,27 @@ TEST(CellWidths, EverySingleByteTakesOneCellAndLineEndsNone)
     EXPECT_EQ(wrong, "") << "bytes whose character takes the wrong number of cells";
 }
 
+// What UTF-8 brings beyond the code page: a wide character takes two cells
+// as its glyph does, a narrow one one; a byte that did not decode, drawn as
+// the byte in a box, takes one.
+TEST(CellWidths, CharactersBeyondTheCodePage)
+{
+    const CellWidths widths;
+    const struct {
+        char16_t c;
+        int cells;
+    } cases[] = {
+        {u'\uD55C', 2},   // Hangul 한
+        {u'\u3400', 2},   // CJK extension A
+        {u'\uAC00', 2},   // Hangul 가
+        {u'\u0E01', 1},   // Thai
+        {u'\uF7FF', 1},   // the raw byte FF
+    };
+    for (const auto& [c, cells] : cases) {
+        EXPECT_FALSE(cp936Encodes(c)) << codeName(c) << " is in the code page: no case for this rule";
+        EXPECT_EQ(widths.cells(c), cells) << codeName(c);
+    }
+}
+
 } // namespace
 } // namespace quillon

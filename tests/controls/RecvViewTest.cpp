@@ -2,16 +2,20 @@
 #include "Cp936.h"
 #include "RecvScrollBar.h"
 #include "EditCommands.h"
+#include "RecvFindBar.h"
+#include "RecvPainter.h"
 #include "WidgetTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QBackingStore>
 #include <QPaintEvent>
 #include <QClipboard>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
 #include <QStyle>
@@ -19,7 +23,9 @@
 #include <QTest>
 
 #include <cmath>
+#include <map>
 #include <memory>
+#include <set>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -148,10 +154,13 @@ TEST_F(RecvViewTest, ClearEmptiesTheView)
 TEST_F(RecvViewTest, MenuOverAnEmptyViewIsAllGreyed)
 {
     QGuiApplication::clipboard()->setText(QStringLiteral("on the clipboard"));
+    // The items shared with the send area are greyed; the area's own
+    // (stamps, pause, find, the encoding's submenu) are there to be chosen.
+    const std::set<int> own = {RecvCommand::Stamps, RecvCommand::Pause, RecvCommand::Find, 0};
     const auto enabled = menuEnabled();
-    ASSERT_EQ(enabled.size(), 8u);
+    ASSERT_EQ(enabled.size(), 8u + own.size());
     for (const auto& [command, on] : enabled)
-        EXPECT_FALSE(on) << command;
+        EXPECT_EQ(on, own.count(command) == 1) << command;
 }
 
 TEST_F(RecvViewTest, MenuOffersOnlyCopyAndSelectAll)
@@ -320,6 +329,38 @@ INSTANTIATE_TEST_SUITE_P(Table, RecvScrollBarLooks, ::testing::Values(
     BarLook{"ArrowPressed", 150, BarLook::AddArrow},
     BarLook{"ThumbPressed", 150, BarLook::Thumb}),
     [](const ::testing::TestParamInfo<BarLook>& row) { return std::string(row.param.name); });
+
+// The find bar sits below the rows, never over the last one; the matches in
+// sight are marked, the current one apart; Esc closes the bar and gives the
+// rows their room back.
+TEST_F(RecvViewTest, TheFindBarMarksTheMatchesBelowTheRows)
+{
+    view.appendText(QStringLiteral("ab OK cd ok\r\nlast line"));
+    const int fullHeight = view.viewport()->height();
+    view.openFind();
+    ASSERT_TRUE(view.findOpen());
+    QApplication::processEvents();
+    EXPECT_LE(view.viewport()->geometry().bottom(), view.findBar()->geometry().top());
+    EXPECT_LT(view.viewport()->height(), fullHeight);
+    QTest::keyClicks(view.findBar()->field(), QStringLiteral("ok"));
+    ASSERT_TRUE(view.findCounted());
+    EXPECT_EQ(view.findCount(), QStringLiteral("1/2"));
+    EXPECT_EQ(view.findCurrent(), 3);
+
+    const QImage image = view.viewport()->grab().toImage();
+    const auto ground = [&](int col) { return image.pixelColor(cellsRect(0, col, 1).topLeft()); };
+    EXPECT_EQ(ground(3), RecvPainter::kCurrentMatch);
+    EXPECT_EQ(ground(4), RecvPainter::kCurrentMatch);
+    EXPECT_EQ(ground(9), RecvPainter::kMatch);
+    EXPECT_EQ(ground(10), RecvPainter::kMatch);
+    EXPECT_EQ(ground(0), view.palette().color(QPalette::Base));
+
+    QTest::keyClick(view.findBar()->field(), Qt::Key_Escape);
+    EXPECT_FALSE(view.findOpen());
+    EXPECT_EQ(view.viewport()->height(), fullHeight);
+    const QImage closed = view.viewport()->grab().toImage();
+    EXPECT_EQ(closed.pixelColor(cellsRect(0, 3, 1).topLeft()), view.palette().color(QPalette::Base));
+}
 
 TEST_F(RecvViewTest, ControlCharactersAreVisible)
 {

@@ -5,7 +5,8 @@
 // the order they take it, as they would on the window thread.
 //
 // Every request is logged as a line: "recv 4" (a show of the receive area
-// and its counter), "send 2", "append text OK\r\n",
+// and its counter), "send 2", "append text OK\r\n" ("append utf-8 ..." for
+// text in UTF-8),
 // "append hex 4F 4B ", "append break", "button off", "button on",
 // "clear send", "file error 28", "reset recv".
 #include "LinkState.h"
@@ -22,7 +23,8 @@ namespace quillon::test {
 
 struct FakeWindowState {
     std::vector<std::string> log;
-    std::string recvArea;    // code page 936 bytes shown in the receive area
+    std::string recvArea;    // the bytes of text shown in the receive area
+    std::size_t received = 0;  // the bytes read that the appends say they show
     SendChecks checks;       // recvAreaHasText is taken from recvArea
     SendPayload sendArea;
     int requests = 0;
@@ -67,14 +69,18 @@ public:
     }
     // The fake shows an append as soon as it is queued; showRecv() stands
     // for the counter field.
-    void appendRecv(std::string_view bytes, RecvAppend how) override {
+    void appendRecv(const RecvPiece& piece) override {
         change([&](FakeWindowState& s) {
-            switch (how) {
-            case RecvAppend::Hex: s.log.push_back("append hex " + std::string(bytes)); break;
-            case RecvAppend::Text: s.log.push_back("append text " + std::string(bytes)); break;
+            const std::string text(piece.text);
+            switch (piece.how) {
+            case RecvAppend::Hex: s.log.push_back("append hex " + text); break;
+            case RecvAppend::Text:
+                s.log.push_back((piece.encoding == TextEncoding::Utf8 ? "append utf-8 " : "append text ") + text);
+                break;
             case RecvAppend::LineBreak: s.log.push_back("append break"); break;
             }
-            s.recvArea.append(bytes);
+            s.recvArea += text;
+            s.received += piece.received;
         });
         if (afterAppend) afterAppend();
     }

@@ -74,11 +74,13 @@ protected:
     RecvWorker m_worker{m_link, m_window, m_file, kWakeOnly};
 };
 
-// One read: the bytes the device sends, the display mode, what the window is asked to do.
+// One read: the bytes the device sends, the display mode, what the window is
+// asked to do, and the text encoding chosen.
 struct Read {
     std::string bytes;
     bool hexDisplay;
     Log requests;
+    TextEncoding encoding = TextEncoding::Gbk;
 };
 
 struct ReadSequence {
@@ -94,6 +96,7 @@ TEST_P(RecvWorkerReads, CountsAndAppendsEachRead) {
     int index = 0;
     for (const Read& read : GetParam().reads) {
         m_link.m_bHexDisplay.store(read.hexDisplay);
+        m_link.m_nTextEncoding.store(read.encoding);
         EXPECT_EQ(requestsDuring([&] { feed(read.bytes); }), read.requests) << "read " << index;
         ++index;
     }
@@ -112,7 +115,17 @@ INSTANTIATE_TEST_SUITE_P(Table, RecvWorkerReads, ::testing::Values(
     // Hex display shows every byte as it comes; the held lead byte waits for text display.
     ReadSequence{"LeadHeldAcrossHexDisplay", {{"\xD6", false, {"recv 1"}},
                                               {"A\xB0", true, {"append hex 41 B0 ", "recv 3"}},
-                                              {"\xD0", false, {"append text \xD6\xD0", "recv 4"}}}}));
+                                              {"\xD0", false, {"append text \xD6\xD0", "recv 4"}}}},
+    // 中 in UTF-8 is E4 B8 AD: held until it is whole.
+    ReadSequence{"Utf8CharacterSplitAcrossReads",
+                 {{"\xE4\xB8", false, {"recv 2"}, TextEncoding::Utf8},
+                  {"\xAD" "A", false, {"append utf-8 \xE4\xB8\xAD" "A", "recv 4"}, TextEncoding::Utf8}}},
+    ReadSequence{"Utf8StrayLeadBeforeCrLf", {{"\xE4\r\n", false, {"append utf-8 \xE4\r\n", "recv 3"},
+                                              TextEncoding::Utf8}}},
+    // The encoding switched mid-stream: the held lead byte goes in front of
+    // the read after the switch, which is decoded the new way.
+    ReadSequence{"GbkThenUtf8", {{"\xD6\xD0\xE4", false, {"append text \xD6\xD0", "recv 3"}},
+                                 {"\xB8\xAD", false, {"append utf-8 \xE4\xB8\xAD", "recv 5"}, TextEncoding::Utf8}}}));
 
 TEST_F(RecvWorkerTest, Reads4100BytesInOnePass) {
     const std::string flood(RecvWorker::kMaxRead, 'x');
@@ -197,6 +210,49 @@ TEST_F(RecvWorkerTest, WhatIsShownBeforeTheFileIsClosedIsInIt) {
     feed("CD");
     EXPECT_EQ(test::RecvFileScratch::contents(path), "AB");
     EXPECT_EQ(m_window.state().recvArea, "ABCD");
+}
+
+// Whatever the encoding, the receive file gets the bytes as code page 936
+// renders them; each append says how many bytes read it shows.
+TEST_F(RecvWorkerTest, TheReceiveFileDoesNotDependOnTheEncoding) {
+    test::RecvFileScratch scratch;
+    const std::string path = scratch.path("recv.txt");
+    ASSERT_EQ(m_file.open(path), 0);
+    const std::string sent[] = {"\xE4\xB8", "\xAD\x09\xFF", "\xD6", std::string("\xD0\x00" "A", 3)};
+    const TextEncoding encodings[] = {TextEncoding::Utf8, TextEncoding::Gbk, TextEncoding::Utf8, TextEncoding::Gbk};
+    for (int i = 0; i < 4; ++i) {
+        m_link.m_nTextEncoding.store(encodings[i]);
+        feed(sent[i]);
+    }
+    ASSERT_EQ(m_file.close(), 0);
+    // 09 after the lead byte AD is its trail byte; 00 after D0 is shown as 08.
+    EXPECT_EQ(test::RecvFileScratch::contents(path), "\xE4\xB8\xAD\x09\xFF\xD6\xD0\x08" "A");
+    EXPECT_EQ(m_window.state().recvArea, test::RecvFileScratch::contents(path));
+    // A read that appends nothing is told with the next append: the appends
+    // say how many bytes were read in all.
+    EXPECT_EQ(m_window.state().received, 9u);
+}
+
+// Stamps on: the text the area gets is the text the file gets, stamps and
+// all; the counter counts only the bytes received.
+TEST_F(RecvWorkerTest, StampsGoToTheAreaAndTheFileAlike) {
+    test::RecvFileScratch scratch;
+    const std::string path = scratch.path("recv.txt");
+    ASSERT_EQ(m_file.open(path), 0);
+    m_link.m_bRecvStamps.store(true);
+    feed("A\r\nB");
+    m_link.m_bHexDisplay.store(true);
+    feed("C");
+    ASSERT_EQ(m_file.close(), 0);
+    const std::string area = m_window.state().recvArea;
+    EXPECT_EQ(test::RecvFileScratch::contents(path), area);
+    // "[hh:mm:ss.mmm] A\r\n[hh:mm:ss.mmm] B43 ", the hex read within 50 ms or not.
+    ASSERT_GE(area.size(), 2 * 15 + 4u);
+    EXPECT_EQ(area.substr(0, 1), "[");
+    EXPECT_EQ(area.substr(13, 4), "] A\r");
+    EXPECT_EQ(area.substr(17, 2), "\n[");
+    EXPECT_EQ(area.substr(31, 3), "] B");
+    EXPECT_EQ(m_link.m_nRecvCount.load(), 5);
 }
 
 TEST_F(RecvWorkerTest, FailedFileWriteIsReportedOnce) {
