@@ -64,6 +64,7 @@ SendChecks CQuillonDlg::ReadSendChecks() {
     checks.clearAfterSend = checkBox(IDC_CHK_CLEAR_AFTER_SEND)->isChecked();
     checks.appendType = m_dlgAddBytes.m_nAppendType.load();
     checks.appendByte = m_dlgAddBytes.m_byAppendByte.load();
+    checks.checksumKind = m_dlgAddBytes.m_nChecksumKind.load();
     return checks;
 }
 

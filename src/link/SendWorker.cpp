@@ -1,5 +1,6 @@
 #include "SendWorker.h"
 
+#include "Checksum.h"
 #include "RecvAppendCopy.h"
 #include "ThreadName.h"
 
@@ -25,14 +26,17 @@ std::string_view wholeCharacters(std::string_view text, std::size_t limit) {
     return text.substr(0, end);
 }
 
-// The appended bytes of each kind, one write each.
-std::string appendedBytes(std::int32_t type, std::uint8_t chosen) {
-    switch (type) {
+// The appended bytes of each kind, one write each. A checksum covers the
+// message's bytes as they were written, the multi-machine address byte not
+// included.
+std::string appendedBytes(const SendChecks& checks, std::string_view message) {
+    switch (checks.appendType) {
     case kAppendCr: return "\r";
     case kAppendLf: return "\n";
     case kAppendCrLf: return "\r\n";
-    case kAppendCustomByte: return std::string(1, static_cast<char>(chosen));
-    default: return {};  // kAppendCrc
+    case kAppendCustomByte: return std::string(1, static_cast<char>(checks.appendByte));
+    case kAppendCrc: return checksumBytes(checks.checksumKind, message);
+    default: return {};
     }
 }
 
@@ -97,18 +101,19 @@ void SendWorker::sendMessage(SerialDevice& device) {
     if (!checks.autoResend) m_window.setSendButtonEnabled(false);
 
     const SendPayload payload = m_window.takePayload();
+    std::string message;
     if (payload.hex) {
-        const std::string_view text = std::string_view(payload.bytes).substr(0, kMaxPayloadText);
-        write(device, m_hexReader.read(text));
+        message = m_hexReader.read(std::string_view(payload.bytes).substr(0, kMaxPayloadText));
     } else {
-        write(device, wholeCharacters(payload.bytes, kMaxPayloadText));
+        message = wholeCharacters(payload.bytes, kMaxPayloadText);
     }
+    write(device, message);
     m_link.m_bSendRequest.store(false);
 
     if (!checks.autoResend) m_window.setSendButtonEnabled(true);
 
     if (checks.appendBytes) {
-        for (const char byte : appendedBytes(checks.appendType, checks.appendByte))
+        for (const char byte : appendedBytes(checks, message))
             write(device, std::string_view(&byte, 1));
     }
 

@@ -10,6 +10,10 @@
 // appended bytes: a request made while the payload is being written is
 // absorbed into this message, one made later is served by the next.
 //
+// With appended bytes of kind "CRC校验" the checksum covers the payload's
+// bytes (in hex input the bytes read from the hex byte text), not the
+// address byte.
+//
 // Thread safety: construct, start() and join() on the window thread; see
 // WorkerThread.h for stopping and WorkerWindow.h for the requests the worker
 // makes. The window thread raises LinkState::m_wake when it sets the request

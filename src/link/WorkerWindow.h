@@ -30,7 +30,7 @@ enum AppendKind : std::int32_t {
     kAppendLf = 1,
     kAppendCrLf = 2,
     kAppendCustomByte = 3,  // the byte chosen in the dialog
-    kAppendCrc = 4,         // "CRC校验": nothing is appended
+    kAppendCrc = 4,         // "CRC校验": the checksum of the message's bytes (SendChecks::checksumKind)
 };
 
 // The controls a send consults, read together at the start of each message so
@@ -45,10 +45,11 @@ struct SendChecks {
     bool autoResend = false;        // 1032 "自动循环发送"
     bool appendBytes = false;       // 1033 "自动发送附加位..."
     bool clearAfterSend = false;    // 1049 "发送完自动清空"
-    // m_nAppendType (an AppendKind) and m_byAppendByte of the append-bytes
-    // dialog (m_dlgAddBytes).
+    // m_nAppendType (an AppendKind), m_byAppendByte and m_nChecksumKind (a
+    // ChecksumKind, for kAppendCrc) of the append-bytes dialog (m_dlgAddBytes).
     std::int32_t appendType = 0;
     std::uint8_t appendByte = 1;
+    std::int32_t checksumKind = 0;
 };
 
 // The send area's content and the hex input flag, taken in one request so

@@ -72,5 +72,8 @@ constexpr int IDC_EDIT_APPEND_HEX = 1044;
 constexpr int IDC_STC_APPEND_HEX = 1046;
 constexpr int IDC_STC_APPEND_DEC = 1047;
 constexpr int IDC_STC_APPEND_LABEL = 1048;
+// The checksum of kind 4 "CRC校验": its label and the algorithm list.
+constexpr int IDC_STC_CHECKSUM_LABEL = 1091;
+constexpr int IDC_CB_CHECKSUM = 1092;
 
 }  // namespace quillon

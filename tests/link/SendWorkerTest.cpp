@@ -2,6 +2,7 @@
 // a message in order, the parity of each write in multi-machine mode, hex
 // payloads with halves carried between sends, merging of requests, and
 // stopping while a write hangs.
+#include "Checksum.h"
 #include "FakeDevice.h"
 #include "FakeWindow.h"
 #include "RecvFileScratch.h"
@@ -116,6 +117,13 @@ std::string hexTriplets(int n) {
     return text;
 }
 
+SendChecks checksum(std::int32_t kind, bool address = false) {
+    SendChecks c = appended(kAppendCrc);
+    c.checksumKind = kind;
+    c.addressMode = address;
+    return c;
+}
+
 SendChecks autoResend() {
     SendChecks c;
     c.autoResend = true;
@@ -133,8 +141,36 @@ INSTANTIATE_TEST_SUITE_P(Table, SendWorkerMessages, ::testing::Values(
             {"button off", "send 1", "button on", "send 2"}, {"write 41 @none", "write 0A @none"}},
     Message{"ChosenByte", appended(3, 0x7E), {"A", false},
             {"button off", "send 1", "button on", "send 2"}, {"write 41 @none", "write 7E @none"}},
-    Message{"CrcAppendsNothing", appended(4), {"A", false},
-            {"button off", "send 1", "button on"}, {"write 41 @none"}},
+    // "CRC校验": the checksum of the message's bytes, one byte per write in
+    // the protocol's byte order (CRC-16/MODBUS low byte first).
+    Message{"CrcModbusOfTheText", checksum(kChecksumCrc16Modbus), {"123456789", false},
+            {"button off", "send 9", "button on", "send 10", "send 11"},
+            {"write 31 32 33 34 35 36 37 38 39 @none", "write 37 @none", "write 4B @none"}},
+    Message{"CrcModbusOfHexInputCoversTheBytesNotTheirText", checksum(kChecksumCrc16Modbus),
+            {"01 03 00 00 00 01", true},
+            {"button off", "send 6", "button on", "send 7", "send 8"},
+            {"write 01 03 00 00 00 01 @none", "write 84 @none", "write 0A @none"}},
+    Message{"CrcCcittFalseHighByteFirst", checksum(kChecksumCrc16CcittFalse), {"123456789", false},
+            {"button off", "send 9", "button on", "send 10", "send 11"},
+            {"write 31 32 33 34 35 36 37 38 39 @none", "write 29 @none", "write B1 @none"}},
+    Message{"Crc8", checksum(kChecksumCrc8), {"123456789", false},
+            {"button off", "send 9", "button on", "send 10"},
+            {"write 31 32 33 34 35 36 37 38 39 @none", "write F4 @none"}},
+    Message{"Sum8", checksum(kChecksumSum8), {"123456789", false},
+            {"button off", "send 9", "button on", "send 10"},
+            {"write 31 32 33 34 35 36 37 38 39 @none", "write DD @none"}},
+    Message{"Xor8", checksum(kChecksumXor8), {"123456789", false},
+            {"button off", "send 9", "button on", "send 10"},
+            {"write 31 32 33 34 35 36 37 38 39 @none", "write 31 @none"}},
+    Message{"CrcOfAnEmptyMessage", checksum(kChecksumCrc16Modbus), {"", false},
+            {"button off", "send 0", "button on", "send 1", "send 2"},
+            {"write @none", "write FF @none", "write FF @none"}},
+    // The address byte is not part of the message the checksum covers; the
+    // checksum goes out with space parity like the rest.
+    Message{"CrcLeavesOutTheAddressByte", checksum(kChecksumCrc16Modbus, true), {"01 03 00 00 00 01", true},
+            {"send 1", "button off", "send 7", "button on", "send 8", "send 9"},
+            {"parity mark", "write 01 @mark", "parity space", "write 01 03 00 00 00 01 @space", "write 84 @space",
+             "write 0A @space"}},
     Message{"AppendedBytesOff", {}, {"A", false}, {"button off", "send 1", "button on"}, {"write 41 @none"}},
     // The address byte leaves alone with mark parity, the rest with space
     // parity, and each switch waits for what was written before it.
