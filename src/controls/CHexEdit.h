@@ -22,6 +22,8 @@
 
 #include <QPlainTextEdit>
 
+#include <utility>
+
 namespace quillon {
 
 class CHexEdit : public QPlainTextEdit {
@@ -70,6 +72,10 @@ public:
     // The context menu's commands (EditCommands.h); false for any other.
     bool OnCommand(int command);
 
+    // Items the window adds after the menu's own (EditMenuExtension), built
+    // afresh each time the menu opens.
+    void setMenuExtension(EditMenuExtension extend) { m_menuExtension = std::move(extend); }
+
     // The context menu for the current state, for OnContextMenu and tests.
     QMenu* createContextMenu();
 
@@ -110,6 +116,7 @@ private:
 
     int m_nTextLimit = kNoTextLimit;
     bool m_bReplacing = false;
+    EditMenuExtension m_menuExtension;
 };
 
 } // namespace quillon

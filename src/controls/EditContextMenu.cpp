@@ -26,7 +26,7 @@ bool clipboardHasText()
     return data && data->hasText() && !data->text().isEmpty();
 }
 
-QMenu* createEditContextMenu(const EditMenuState& st, QWidget* parent)
+QMenu* createEditContextMenu(const EditMenuState& st, QWidget* parent, const EditMenuExtension& extend)
 {
     auto* menu = new QMenu(parent);
     const bool writable = !st.readOnly;
@@ -41,13 +41,18 @@ QMenu* createEditContextMenu(const EditMenuState& st, QWidget* parent)
     addItem(menu, QStringLiteral("全选(&A)"), EditCommand::SelectAll, !st.textEmpty && !st.wholeTextSelected);
     addItem(menu, QStringLiteral("粘贴(&P)"), EditCommand::Paste, canPaste);
     addItem(menu, QStringLiteral("删除(&D)"), EditCommand::Clear, st.hasSelection && writable);
+    if (extend) {
+        menu->addSeparator();
+        extend(*menu);
+    }
     return menu;
 }
 
-int execEditContextMenu(const EditMenuState& state, QWidget* parent, const QPoint& globalPos)
+int execEditContextMenu(const EditMenuState& state, QWidget* parent, const QPoint& globalPos,
+                        const EditMenuExtension& extend)
 {
     // The parent may be destroyed while the menu runs, and the menu with it.
-    const QPointer<QMenu> menu = createEditContextMenu(state, parent);
+    const QPointer<QMenu> menu = createEditContextMenu(state, parent, extend);
     const QAction* chosen = menu->exec(globalPos);
     if (!menu)
         return 0;

@@ -68,7 +68,7 @@ void SendWorker::run() {
         m_wake.clear();
         if (!m_link.m_bSendThreadRun.load()) return;
         const std::shared_ptr<SerialDevice> device = m_link.m_hComm.load();
-        if (!m_link.m_bSendRequest.load() || !device) {
+        if ((!m_link.m_bSendRequest.load() && !m_link.m_bPayloadQueued.load()) || !device) {
             m_wake.wait(m_waits.idleMs);
             continue;
         }
@@ -108,7 +108,9 @@ void SendWorker::sendMessage(SerialDevice& device) {
         message = wholeCharacters(payload.bytes, kMaxPayloadText);
     }
     write(device, message);
-    m_link.m_bSendRequest.store(false);
+    // A queued payload was not what the request asked for: a request made
+    // before or while it went out is the send area's, served next.
+    if (!payload.queued) m_link.m_bSendRequest.store(false);
 
     if (!checks.autoResend) m_window.setSendButtonEnabled(true);
 

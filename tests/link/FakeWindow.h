@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@ struct FakeWindowState {
     std::string recvArea;    // code page 936 bytes shown in the receive area
     SendChecks checks;       // recvAreaHasText is taken from recvArea
     SendPayload sendArea;
+    // A payload handed over in place of the send area's; queue() raises
+    // LinkState::m_bPayloadQueued, taking it clears the flag.
+    std::optional<SendPayload> queued;
     int requests = 0;
     int payloadsTaken = 0;   // messages that have reached their payload
 };
@@ -95,10 +99,25 @@ public:
         });
         return checks;
     }
+    // What the window does for a quick-send row.
+    void queue(SendPayload payload) {
+        change([&](FakeWindowState& s) {
+            s.queued = std::move(payload);
+            m_link.m_bPayloadQueued.store(true);
+        });
+        m_link.m_wake.notify();
+    }
     SendPayload takePayload() override {
         SendPayload payload;
         change([&](FakeWindowState& s) {
-            payload = s.sendArea;
+            if (s.queued) {
+                payload = *s.queued;
+                payload.queued = true;
+                s.queued.reset();
+                m_link.m_bPayloadQueued.store(false);
+            } else {
+                payload = s.sendArea;
+            }
             ++s.payloadsTaken;
         });
         return payload;

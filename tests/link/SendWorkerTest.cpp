@@ -292,6 +292,55 @@ TEST_F(SendWorkerTest, RequestDuringTheAppendedBytesIsServedNext) {
               (Log{"write 41 54 @none", "write 0D @none", "write 41 54 @none", "write 0D @none"}));
 }
 
+// A payload handed over in place of the send area's (a quick-send row) is a
+// request of its own: sent without m_bSendRequest, leaving the send area's
+// content alone, and never merged into a message under way.
+TEST_F(SendWorkerTest, AQueuedPayloadIsSentInPlaceOfTheSendArea) {
+    m_window.act([](FakeWindowState& s) {
+        s.checks = checksum(kChecksumCrc16Modbus, true);
+        s.sendArea = {"AREA", false};
+    });
+    m_window.queue({"01 03 00 00 00 01", true});
+    ASSERT_TRUE(m_window.waitFor([](const FakeWindowState& s) { return s.payloadsTaken == 1; }));
+    stop();
+    EXPECT_EQ(m_device->state().ops,
+              (Log{"parity mark", "write 01 @mark", "parity space", "write 01 03 00 00 00 01 @space", "write 84 @space",
+                   "write 0A @space"}));
+    EXPECT_FALSE(m_link.m_bPayloadQueued.load());
+    EXPECT_FALSE(m_link.m_bSendRequest.load());
+    EXPECT_EQ(m_window.state().sendArea.bytes, "AREA");
+}
+
+TEST_F(SendWorkerTest, ASendOfTheAreaAskedWithAQueuedPayloadFollowsIt) {
+    // Both asked for before the worker can start: no port until both stand.
+    m_link.m_hComm.close();
+    m_window.act([](FakeWindowState& s) { s.sendArea = {"AREA", false}; });
+    request();
+    m_window.queue({"ROW", false});
+    auto device = std::make_shared<FakeDevice>();
+    m_link.m_hComm.store(device);
+    m_link.m_wake.notify();
+    ASSERT_TRUE(m_window.waitFor([](const FakeWindowState& s) { return s.payloadsTaken == 2; }));
+    stop();
+    EXPECT_EQ(device->state().ops, (Log{"write 52 4F 57 @none", "write 41 52 45 41 @none"}));
+    EXPECT_FALSE(m_link.m_bSendRequest.load());
+}
+
+TEST_F(SendWorkerTest, APayloadQueuedWhileAMessageIsWrittenIsSentNextNotAbsorbed) {
+    // The contrast to RequestDuringThePayloadIsAbsorbed: a row asked for
+    // while the send area's message is on its way is a message of its own.
+    m_device->holdWritesAfter(1);
+    m_window.act([](FakeWindowState& s) { s.sendArea = {"AT", false}; });
+    request();
+    ASSERT_TRUE(m_device->waitFor([](const FakeDeviceState& s) { return s.writeBlocked; }));
+    m_window.queue({"ROW", false});
+    m_device->release();
+    ASSERT_TRUE(m_window.waitFor([](const FakeWindowState& s) { return s.payloadsTaken == 2; }));
+    stop();
+    EXPECT_EQ(m_device->state().ops, (Log{"write 41 54 @none", "write 52 4F 57 @none"}));
+    EXPECT_FALSE(m_link.m_bPayloadQueued.load());
+}
+
 TEST_F(SendWorkerTest, ClearAfterSendingEmptiesTheAreaForLaterSends) {
     SendChecks checks = addressMode();
     checks.autoResend = true;
