@@ -58,6 +58,7 @@ protected:
         const std::unique_ptr<QMenu> menu = contextMenu();
         QMenu* h = historyMenu(*menu);
         ASSERT_NE(h, nullptr);
+        ASSERT_LT(index, h->actions().size()) << "the menu has no such item";
         h->actions().at(index)->trigger();
     }
 
