@@ -5,7 +5,6 @@
 #include "DialogTemplate.h"
 #include "FieldRules.h"
 #include "HexDigits.h"
-#include "Prompter.h"
 #include "Resource.h"
 #include "TemplateComboBox.h"
 #include "WorkerWindow.h"
@@ -43,6 +42,8 @@ void CAddBytes::DoDataExchange() {
     m_stcAppendHex = qobject_cast<QLabel*>(GetDlgItem(IDC_STC_APPEND_HEX));
     m_stcAppendDec = qobject_cast<QLabel*>(GetDlgItem(IDC_STC_APPEND_DEC));
     m_stcAppendLabel = qobject_cast<QLabel*>(GetDlgItem(IDC_STC_APPEND_LABEL));
+    m_cbChecksum = qobject_cast<TemplateComboBox*>(GetDlgItem(IDC_CB_CHECKSUM));
+    m_stcChecksumLabel = qobject_cast<QLabel*>(GetDlgItem(IDC_STC_CHECKSUM_LABEL));
 }
 
 void CAddBytes::ConnectMessageMap() {
@@ -50,6 +51,7 @@ void CAddBytes::ConnectMessageMap() {
     // runs no handler.
     connect(m_cbAppendType, &QComboBox::activated, this, &CAddBytes::OnCbnSelchangeAppendType);
     connect(m_editAppendDec, &QLineEdit::textChanged, this, &CAddBytes::OnEnChangeAppendDec);
+    connect(m_cbChecksum, &QComboBox::activated, this, &CAddBytes::OnCbnSelchangeChecksum);
     connect(qobject_cast<QPushButton*>(GetDlgItem(IDOK)), &QPushButton::clicked, this, &QDialog::accept);
 }
 
@@ -62,6 +64,7 @@ bool CAddBytes::OnInitDialog() {
     ConnectMessageMap();
 
     m_cbAppendType->setCurrentIndex(m_nAppendType.load());
+    m_cbChecksum->setCurrentIndex(m_nChecksumKind.load());
     m_editAppendDec->SetValidChars(QStringLiteral("0123456789"));
     m_editAppendDec->setMaxLength(3);
     m_editAppendHex->SetValidChars(QString::fromLatin1(kHexDigitChars));
@@ -74,10 +77,11 @@ bool CAddBytes::OnInitDialog() {
 
 void CAddBytes::OnCbnSelchangeAppendType() {
     m_nAppendType = m_cbAppendType->currentIndex();
-    if (m_nAppendType == kAppendCrc)
-        Prompter::instance().message(this, QStringLiteral("此功能暂未实现请等待下一版本"), QStringLiteral("提示"),
-                                     Prompter::Ok);
     ShowCustomByteGroup();
+}
+
+void CAddBytes::OnCbnSelchangeChecksum() {
+    m_nChecksumKind = m_cbChecksum->currentIndex();
 }
 
 void CAddBytes::OnEnChangeAppendDec() {
@@ -89,6 +93,10 @@ void CAddBytes::ShowCustomByteGroup() {
     for (QWidget* w : std::initializer_list<QWidget*>{m_editAppendDec, m_editAppendHex, m_stcAppendHex,
                                                       m_stcAppendDec, m_stcAppendLabel})
         w->setVisible(shown);
+    // The checksum group stands in the same row, for kind 4 only.
+    const bool checksum = m_nAppendType == kAppendCrc;
+    m_stcChecksumLabel->setVisible(checksum);
+    m_cbChecksum->setVisible(checksum);
 }
 
 void CAddBytes::DestroyControls() {
@@ -98,6 +106,8 @@ void CAddBytes::DestroyControls() {
     m_editAppendDec = nullptr;
     m_editAppendHex = nullptr;
     m_stcAppendHex = m_stcAppendDec = m_stcAppendLabel = nullptr;
+    m_cbChecksum = nullptr;
+    m_stcChecksumLabel = nullptr;
     qDeleteAll(controls);
 }
 

@@ -3,6 +3,7 @@
 
 #include "CHexEdit.h"
 #include "CMaskedEdit.h"
+#include "CQuickSendDlg.h"
 #include "CRecvView.h"
 #include "DialogTemplate.h"
 #include "HexDigits.h"
@@ -141,10 +142,16 @@ bool CQuillonDlg::OnInitDialog() {
 
     installHotKeys();
     installSendKeys();
+    installHistoryKeys();
+    installQuickSendKey();
 
     checkBox(IDC_CHK_LINE_BREAK)->setChecked(true);
     checkBox(IDC_CHK_STD_BAUD)->setChecked(true);
     OnBnClickedStandardBaud();
+
+    // The send history and the quick-send list from the last run; a file
+    // that could not be taken is said on the status line.
+    ShowListStatus(m_lists.load());
 
     // Last, once every member they read has its starting value.
     StartWorkers();
@@ -204,6 +211,14 @@ void CQuillonDlg::done(int result) {
 bool CQuillonDlg::DestroyWindow() {
     if (m_bDestroyed) return true;
     m_bDestroyed = true;
+    // The quick-send rows as they stand, a field still being edited
+    // included, are kept; the window goes before this one's members.
+    if (m_dlgQuickSend) {
+        disconnect(m_dlgQuickSend, nullptr, this, nullptr);
+        m_lists.setQuickSend(m_dlgQuickSend->Rows());
+        delete m_dlgQuickSend;
+        m_dlgQuickSend = nullptr;
+    }
     // Timer 1 ends with the window.
     m_timerResend.stop();
     m_bLoopSending = false;

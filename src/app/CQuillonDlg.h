@@ -8,7 +8,9 @@
 // file and their links), CQuillonDlg_workers.cpp (what the workers ask of the
 // window), CQuillonDlg_status.cpp (the status line), CQuillonDlg_hotplug.cpp
 // (a device unplugged while open, and its return), CQuillonDlg_recv.cpp (the
-// receive area's own choices: time stamps, pause, the text encoding); the
+// receive area's own choices: time stamps, pause, the text encoding),
+// CQuillonDlg_history.cpp (the send history), CQuillonDlg_quicksend.cpp (the
+// quick-send window) and CQuillonDlg_network.cpp (network ports); the
 // line-control group is LineControls.
 // The window menu and the About box: CQuillonDlg_layout.cpp; the resizing
 // and the splitter bar: MainLayout.
@@ -25,6 +27,7 @@
 #include "RecvFile.h"
 #include "RecvHold.h"
 #include "RecvWorker.h"
+#include "SendLists.h"
 #include "SendWorker.h"
 #include "UucpLock.h"
 #include "WindowHotPlug.h"
@@ -37,6 +40,7 @@
 #include <QTimer>
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 class QCheckBox;
@@ -51,6 +55,7 @@ namespace quillon {
 
 class CHexEdit;
 class CMaskedEdit;
+class CQuickSendDlg;
 class CRecvView;
 class DataSourceFile;
 class RecvBatch;
@@ -189,6 +194,28 @@ protected:
     // opened (reported, 1058 cleared) and nothing may be sent.
     bool RefreshSendFile();
 
+    // The send history (CQuillonDlg_history.cpp). Every send the send
+    // command asks for is kept, as the send worker will take it.
+    void RecordSent(const SendPayload& payload);
+    // Ctrl+Up / Ctrl+Down in the send area: the older / newer message.
+    void OnHistoryOlder();
+    void OnHistoryNewer();
+    // Puts a message into the send area: hex input set to its mode through
+    // OnBnClickedHexSend, then the text its bytes stand for, as one edit.
+    void RecallSent(const SentMessage& message);
+    void OnClearHistory();
+    // The send area's context menu, after its own items: "历史记录".
+    void AddHistoryMenu(QMenu& menu);
+
+    // The quick-send window (CQuillonDlg_quicksend.cpp): opened by the link
+    // 1090 and F9; a row sent through the send worker in place of the send
+    // area's content, the area untouched.
+    void OnNMClickQuickSend();
+    void OnQuickSendRow(int row);
+    void OnQuickSendEdited();
+    // Shows what a list file said, when it said anything.
+    void ShowListStatus(const QString& sentence);
+
     // Timer 1: each tick of automatic resend requests one send.
     QTimer m_timerResend;
     // The opening the hot-plug watch is about now (HotPlugWatch::watch()'s
@@ -206,7 +233,15 @@ private:
     // the display scheduler decides.
     void ShowReceived(const RecvBatch& batch);
     SendChecks ReadSendChecks();
+    // The queued payload when one waits, else the send area's.
     SendPayload TakePayload();
+    // The send area's text as bytes and m_bHexSend: what a send of the area
+    // takes.
+    SendPayload AreaPayload() const;
+    // Hands `payload` to the send worker for the next message, in place of
+    // the send area's content; DropQueuedSend() takes it back unsent.
+    void QueueSend(SendPayload payload);
+    void DropQueuedSend();
     void SetSendButtonEnabled(bool enabled);
     void ClearSendArea();
     void ReportRecvFileError(int error);
@@ -271,6 +306,9 @@ private:
     void installHotKeys();
     // Ctrl+Enter (either Ctrl key, main or keypad Enter) from every control.
     void installSendKeys();
+    // Ctrl+Up and Ctrl+Down in the send area, F9 in the window.
+    void installHistoryKeys();
+    void installQuickSendKey();
     void StartWorkers();
     void StopWorkers();
     void StopLoopSending();
@@ -305,6 +343,17 @@ private:
     // Counts every change of the send area's text, so that the send worker
     // can tell whether a payload it read is still the send area's.
     std::atomic<std::uint32_t> m_nSendAreaVersion{0};
+    // A quick-send row's message waiting for the send worker (with
+    // LinkState::m_bPayloadQueued raised); one at a time.
+    std::optional<SendPayload> m_queuedPayload;
+    // Where every list kept across starts lives (Remembered.h): the user's
+    // configuration folder, or the one the roots name.
+    Remembered m_remembered{m_roots.configFolder.empty() ? Remembered::defaultFolder()
+                                                         : QString::fromStdString(m_roots.configFolder)};
+    // The send history and the quick-send list, kept across starts.
+    SendLists m_lists{m_remembered};
+    // Created when first opened; a child of this window.
+    CQuickSendDlg* m_dlgQuickSend = nullptr;
     WindowRequests m_requests{*this};
     // The open port's adapter, read at the open (window thread).
     AdapterIdentity m_adapter;
@@ -314,10 +363,8 @@ private:
     // Holds each closed port until what was written to it has left.
     PortDrain m_drains;
 
-    // Network ports: the addresses used before, the opening under way, and
-    // what the server of the open one has confirmed.
-    Remembered m_remembered{m_roots.configFolder.empty() ? Remembered::defaultFolder()
-                                                         : QString::fromStdString(m_roots.configFolder)};
+    // Network ports: the addresses used before (in m_remembered's folder),
+    // the opening under way, and what the server of the open one has confirmed.
     NetworkPortList m_networkPorts{m_remembered};
     bool m_bConnecting = false;
     std::uint64_t m_connectAttempt = 0;

@@ -45,6 +45,7 @@ void CQuillonDlg::OnDeviceGone(std::uint64_t opening) {
     // into a bootloader. Sends asked for while it is gone are refused
     // (OnBnClickedSend), and automatic resend skips its ticks (OnTimer).
     m_bSendRequest = false;
+    DropQueuedSend();
     m_backRefusal = 0;
     const QString port = QString::fromStdString(m_adapter.port);
     ShowStatus(networkPortChosen() ? statusReconnecting(port) : statusGone(port));

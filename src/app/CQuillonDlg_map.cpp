@@ -46,6 +46,7 @@ void CQuillonDlg::ConnectMessageMap() {
         {IDC_LINK_OPEN_SEND_FOLDER, &CQuillonDlg::OnNMClickOpenSendFolder},
         {IDC_LINK_OPEN_RECV_FILE, &CQuillonDlg::OnNMClickOpenRecvFile},
         {IDC_LINK_OPEN_RECV_FOLDER, &CQuillonDlg::OnNMClickOpenRecvFolder},
+        {IDC_LINK_QUICK_SEND, &CQuillonDlg::OnNMClickQuickSend},
     };
     for (const auto& [id, handler] : links)
         connect(qobject_cast<QLabel*>(GetDlgItem(id)), &QLabel::linkActivated, this, handler);

@@ -83,6 +83,8 @@ void CQuillonDlg::closePort() {
     // worker would otherwise serve it, unasked, on the next port opened.
     // This also wakes the workers to find the port closed.
     StopLoopSending();
+    // A quick-send row not yet taken goes too, for the same reason.
+    DropQueuedSend();
 
     button(IDC_BTN_OPEN)->setText(kCaptionOpen);
     comboBox(IDC_CB_PORT)->setEnabled(true);

@@ -55,6 +55,11 @@ void CQuillonDlg::OnBnClickedSend() {
     // for reloading into the send area.
     if (m_chkSendFile->isChecked() && !RefreshSendFile()) return;
 
+    // Into the history as the send worker will take it: the same conversion
+    // of the same text, read now that the data source may have reloaded it.
+    // Automatic resend is kept once, as the area stands when it starts.
+    RecordSent(AreaPayload());
+
     if (m_chkLoopSend->isChecked()) {
         // The first send comes with the first tick, one period from now.
         m_btnSend->setText(kCaptionStopSend);

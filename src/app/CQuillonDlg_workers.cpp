@@ -66,19 +66,43 @@ SendChecks CQuillonDlg::ReadSendChecks() {
     checks.addressMode = comboBox(IDC_CB_MULTI)->currentIndex() == 1;
     checks.autoResend = m_chkLoopSend->isChecked();
     checks.appendBytes = checkBox(IDC_CHK_APPEND)->isChecked();
-    checks.clearAfterSend = checkBox(IDC_CHK_CLEAR_AFTER_SEND)->isChecked();
+    // A queued payload is not the send area's: the area stays as it is.
+    checks.clearAfterSend = checkBox(IDC_CHK_CLEAR_AFTER_SEND)->isChecked() && !m_queuedPayload;
     checks.appendType = m_dlgAddBytes.m_nAppendType.load();
     checks.appendByte = m_dlgAddBytes.m_byAppendByte.load();
+    checks.checksumKind = m_dlgAddBytes.m_nChecksumKind.load();
     return checks;
 }
 
 SendPayload CQuillonDlg::TakePayload() {
+    if (m_queuedPayload) {
+        SendPayload payload = std::move(*m_queuedPayload);
+        m_queuedPayload.reset();
+        payload.queued = true;
+        m_bPayloadQueued = false;
+        return payload;
+    }
+    return AreaPayload();
+}
+
+SendPayload CQuillonDlg::AreaPayload() const {
     // The bytes the area's text stands for (AreaText.h): a line break is CR
     // LF, a raw byte itself, typed text in the encoding chosen. The text and
     // the hex input flag are taken in one go, so a switch of hex input falls
     // wholly before or after; so does a switch of the encoding.
     const TextEncoding encoding = m_editSend->encoding();
     return {areaTextToSendBytes(m_editSend->toPlainText(), encoding), m_bHexSend.load(), encoding};
+}
+
+void CQuillonDlg::QueueSend(SendPayload payload) {
+    m_queuedPayload = std::move(payload);
+    m_bPayloadQueued = true;
+    m_wake.notify();
+}
+
+void CQuillonDlg::DropQueuedSend() {
+    m_queuedPayload.reset();
+    m_bPayloadQueued = false;
 }
 
 void CQuillonDlg::SetSendButtonEnabled(bool enabled) {

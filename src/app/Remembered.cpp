@@ -42,7 +42,7 @@ QString Remembered::path(const QString& kind) const {
     return m_folder + QLatin1Char('/') + kind + QStringLiteral(".json");
 }
 
-RememberedRead Remembered::read(const QString& kind) const {
+RememberedRead Remembered::read(const QString& kind, const std::function<bool(const QJsonArray&)>& isList) const {
     RememberedRead result;
     QFile file(path(kind));
     if (!file.exists()) return result;
@@ -63,7 +63,8 @@ RememberedRead Remembered::read(const QString& kind) const {
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &parse);
     const QJsonObject object = document.object();
     if (parse.error == QJsonParseError::NoError && document.isObject() && object.value("list").toString() == kind &&
-        object.value("version").toInt() == kVersion && object.value("items").isArray()) {
+        object.value("version").toInt() == kVersion && object.value("items").isArray() &&
+        (!isList || isList(object.value("items").toArray()))) {
         result.outcome = RememberedRead::Outcome::Read;
         result.items = object.value("items").toArray();
         return result;

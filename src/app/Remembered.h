@@ -22,6 +22,7 @@
 // Window thread only.
 #include <QJsonArray>
 #include <QString>
+#include <functional>
 
 namespace quillon {
 
@@ -46,8 +47,10 @@ public:
     static QString defaultFolder();
     const QString& folder() const { return m_folder; }
 
-    // The list `kind` from the file `kind`.json.
-    RememberedRead read(const QString& kind) const;
+    // The list `kind` from the file `kind`.json. `isList`, when given, says
+    // whether the items are what this list holds; a file whose items are not
+    // is set aside like any other file that is not the list.
+    RememberedRead read(const QString& kind, const std::function<bool(const QJsonArray&)>& isList = {}) const;
     // Writes the list whole; 0, or the errno of the failure (the file on
     // disk is then what it was).
     int write(const QString& kind, const QJsonArray& items) const;

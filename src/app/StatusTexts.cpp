@@ -113,6 +113,30 @@ QString statusNotEncodable(const QString& character, TextEncoding encoding) {
     return QStringLiteral("%1 编码无法表示“%2”，未输入").arg(name, character);
 }
 
+QString statusListSetAside(const QString& list, const QString& asideAs) {
+    return QStringLiteral("%1文件无法识别，已另存为 %2，%1从空开始").arg(list, asideAs);
+}
+
+QString statusListNotMovedAside(const QString& list, int error) {
+    return QStringLiteral("%1文件无法识别，也无法移开（错误 %2），%1从空开始，本次不保存").arg(list).arg(error);
+}
+
+QString statusListUnreadable(const QString& list, int error) {
+    return QStringLiteral("%1文件读取失败（错误 %2），%1从空开始，本次不保存").arg(list).arg(error);
+}
+
+QString statusListNotKept(const QString& list, const QString& folder, int error) {
+    return QStringLiteral("%1无法保存到 %2（错误 %3），只保留到程序关闭").arg(list, folder).arg(error);
+}
+
+QString statusRowPortClosed() {
+    return QStringLiteral("串口未打开，快捷发送的数据未发送");
+}
+
+QString statusRowWaiting() {
+    return QStringLiteral("上一条快捷发送还在等待发送，这一条未发送");
+}
+
 QString statusLineRefused(unsigned line, bool on, int error) {
     const QString name = line == kLineDtr ? QStringLiteral("DTR") : QStringLiteral("RTS");
     return (on ? QStringLiteral("%1 置为有效失败，错误 %2，勾选已恢复") : QStringLiteral("%1 置为无效失败，错误 %2，勾选已恢复"))

@@ -54,6 +54,23 @@ QString statusNotSent(const QString& port);
 // cannot carry: refused, rather than sent as "?".
 QString statusNotEncodable(const QString& character, TextEncoding encoding);
 
+// The lists kept across starts (SendLists.h); `list` is the list's name
+// ("历史记录", "快捷发送列表"). A file that was not the list, moved aside to
+// `asideAs`: the list starts empty.
+QString statusListSetAside(const QString& list, const QString& asideAs);
+// A file that was not the list and could not be moved aside either: the list
+// starts empty and is not written this session, so the file stays.
+QString statusListNotMovedAside(const QString& list, int error);
+// A file that could not be read: likewise.
+QString statusListUnreadable(const QString& list, int error);
+// A list that could not be written into `folder`: kept until the program ends.
+QString statusListNotKept(const QString& list, const QString& folder, int error);
+
+// A quick-send row refused on the main window's side: the port is not open;
+// the row before it still waits to be sent.
+QString statusRowPortClosed();
+QString statusRowWaiting();
+
 // The line-control group's texts. They concern the port open now, which the
 // sentence before has named.
 // A change of DTR or RTS (`line`) refused for a reason other than a driver

@@ -115,9 +115,13 @@ SendPayload WindowRequests::takePayload() {
     // is compared too. Read from here while the window thread is within a
     // switch, they show a change (read again) or none (the pair from before
     // the switch): never one half of it with the other half of the old pair.
+    //
+    // A queued payload read ahead was handed over then and there: it is this
+    // message's whatever the send area does meanwhile.
     std::optional<SendPayload> ahead = std::move(m_payloadAhead);
     m_payloadAhead.reset();
-    if (ahead && m_dlg.m_nSendAreaVersion.load() == m_payloadAheadVersion && m_dlg.m_bHexSend.load() == ahead->hex)
+    if (ahead && (ahead->queued || (m_dlg.m_nSendAreaVersion.load() == m_payloadAheadVersion &&
+                                    m_dlg.m_bHexSend.load() == ahead->hex)))
         return std::move(*ahead);
     SendPayload payload;
     m_calls.run([&] { payload = m_dlg.TakePayload(); });

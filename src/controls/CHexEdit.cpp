@@ -262,13 +262,13 @@ EditMenuState CHexEdit::menuState() const
 
 QMenu* CHexEdit::createContextMenu()
 {
-    return createEditContextMenu(menuState(), this);
+    return createEditContextMenu(menuState(), this, m_menuExtension);
 }
 
 void CHexEdit::contextMenuEvent(QContextMenuEvent* event)
 {
     setFocus(Qt::PopupFocusReason);
-    if (const int command = execEditContextMenu(menuState(), this, event->globalPos()))
+    if (const int command = execEditContextMenu(menuState(), this, event->globalPos(), m_menuExtension))
         OnCommand(command);
 }
 

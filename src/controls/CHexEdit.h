@@ -25,6 +25,8 @@
 
 #include <QPlainTextEdit>
 
+#include <utility>
+
 namespace quillon {
 
 class CHexEdit : public QPlainTextEdit {
@@ -80,6 +82,10 @@ public:
     // The context menu's commands (EditCommands.h); false for any other.
     bool OnCommand(int command);
 
+    // Items the window adds after the menu's own (EditMenuExtension), built
+    // afresh each time the menu opens.
+    void setMenuExtension(EditMenuExtension extend) { m_menuExtension = std::move(extend); }
+
     // The context menu for the current state, for OnContextMenu and tests.
     QMenu* createContextMenu();
 
@@ -127,6 +133,7 @@ private:
     int m_nTextLimit = kNoTextLimit;
     TextEncoding m_encoding = TextEncoding::Gbk;
     bool m_bReplacing = false;
+    EditMenuExtension m_menuExtension;
 };
 
 } // namespace quillon

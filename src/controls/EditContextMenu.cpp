@@ -26,7 +26,7 @@ bool clipboardHasText()
     return data && data->hasText() && !data->text().isEmpty();
 }
 
-QMenu* createEditContextMenu(const EditMenuState& st, QWidget* parent)
+QMenu* createEditContextMenu(const EditMenuState& st, QWidget* parent, const EditMenuExtension& extend)
 {
     auto* menu = new QMenu(parent);
     const bool writable = !st.readOnly;
@@ -41,12 +41,17 @@ QMenu* createEditContextMenu(const EditMenuState& st, QWidget* parent)
     addItem(menu, QStringLiteral("全选(&A)"), EditCommand::SelectAll, !st.textEmpty && !st.wholeTextSelected);
     addItem(menu, QStringLiteral("粘贴(&P)"), EditCommand::Paste, canPaste);
     addItem(menu, QStringLiteral("删除(&D)"), EditCommand::Clear, st.hasSelection && writable);
+    if (extend) {
+        menu->addSeparator();
+        extend(*menu);
+    }
     return menu;
 }
 
-int execEditContextMenu(const EditMenuState& state, QWidget* parent, const QPoint& globalPos)
+int execEditContextMenu(const EditMenuState& state, QWidget* parent, const QPoint& globalPos,
+                        const EditMenuExtension& extend)
 {
-    return execContextMenu(createEditContextMenu(state, parent), globalPos);
+    return execContextMenu(createEditContextMenu(state, parent, extend), globalPos);
 }
 
 int execContextMenu(QMenu* built, const QPoint& globalPos)

@@ -25,6 +25,11 @@ struct LinkState {
 
     std::atomic<bool> m_bRecvEnable{false};
     std::atomic<bool> m_bSendRequest{false};
+    // A message other than the send area's waits (SendPayload::queued): a
+    // request of its own, which the window thread raises and clears as it
+    // hands the message over, and never the send worker; so one asked for
+    // while another message is being written is sent next, not merged into it.
+    std::atomic<bool> m_bPayloadQueued{false};
     std::atomic<bool> m_bHexDisplay{false};
     std::atomic<bool> m_bHexSend{false};
 

@@ -1,5 +1,6 @@
 #include "SendWorker.h"
 
+#include "Checksum.h"
 #include "RecvAppendCopy.h"
 #include "ThreadName.h"
 #include "Utf8.h"
@@ -28,14 +29,17 @@ std::string_view wholeCharacters(std::string_view text, std::size_t limit, TextE
     return text.substr(0, end);
 }
 
-// The appended bytes of each kind, one write each.
-std::string appendedBytes(std::int32_t type, std::uint8_t chosen) {
-    switch (type) {
+// The appended bytes of each kind, one write each. A checksum covers the
+// message's bytes as they were written, the multi-machine address byte not
+// included.
+std::string appendedBytes(const SendChecks& checks, std::string_view message) {
+    switch (checks.appendType) {
     case kAppendCr: return "\r";
     case kAppendLf: return "\n";
     case kAppendCrLf: return "\r\n";
-    case kAppendCustomByte: return std::string(1, static_cast<char>(chosen));
-    default: return {};  // kAppendCrc
+    case kAppendCustomByte: return std::string(1, static_cast<char>(checks.appendByte));
+    case kAppendCrc: return checksumBytes(checks.checksumKind, message);
+    default: return {};
     }
 }
 
@@ -67,7 +71,7 @@ void SendWorker::run() {
         m_wake.clear();
         if (!m_link.m_bSendThreadRun.load()) return;
         const std::shared_ptr<SerialDevice> device = m_link.m_hComm.load();
-        if (!m_link.m_bSendRequest.load() || !device) {
+        if ((!m_link.m_bSendRequest.load() && !m_link.m_bPayloadQueued.load()) || !device) {
             m_wake.wait(m_waits.idleMs);
             continue;
         }
@@ -100,18 +104,21 @@ void SendWorker::sendMessage(SerialDevice& device) {
     if (!checks.autoResend) m_window.setSendButtonEnabled(false);
 
     const SendPayload payload = m_window.takePayload();
+    std::string message;
     if (payload.hex) {
-        const std::string_view text = std::string_view(payload.bytes).substr(0, kMaxPayloadText);
-        write(device, m_hexReader.read(text));
+        message = m_hexReader.read(std::string_view(payload.bytes).substr(0, kMaxPayloadText));
     } else {
-        write(device, wholeCharacters(payload.bytes, kMaxPayloadText, payload.encoding));
+        message = wholeCharacters(payload.bytes, kMaxPayloadText, payload.encoding);
     }
-    m_link.m_bSendRequest.store(false);
+    write(device, message);
+    // A queued payload was not what the request asked for: a request made
+    // before or while it went out is the send area's, served next.
+    if (!payload.queued) m_link.m_bSendRequest.store(false);
 
     if (!checks.autoResend) m_window.setSendButtonEnabled(true);
 
     if (checks.appendBytes) {
-        for (const char byte : appendedBytes(checks.appendType, checks.appendByte))
+        for (const char byte : appendedBytes(checks, message))
             write(device, std::string_view(&byte, 1));
     }
 

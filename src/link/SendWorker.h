@@ -8,7 +8,14 @@
 //
 // The request is cleared after the payload has been written and before the
 // appended bytes: a request made while the payload is being written is
-// absorbed into this message, one made later is served by the next.
+// absorbed into this message, one made later is served by the next. A
+// queued payload (a quick-send row, LinkState::m_bPayloadQueued) is a
+// request of its own that the window clears as it hands the payload over;
+// its message leaves m_bSendRequest for the send area's next message.
+//
+// With appended bytes of kind "CRC校验" the checksum covers the payload's
+// bytes (in hex input the bytes read from the hex byte text), not the
+// address byte.
 //
 // Thread safety: construct, start() and join() on the window thread; see
 // WorkerThread.h for stopping and WorkerWindow.h for the requests the worker

@@ -33,7 +33,7 @@ enum AppendKind : std::int32_t {
     kAppendLf = 1,
     kAppendCrLf = 2,
     kAppendCustomByte = 3,  // the byte chosen in the dialog
-    kAppendCrc = 4,         // "CRC校验": nothing is appended
+    kAppendCrc = 4,         // "CRC校验": the checksum of the message's bytes (SendChecks::checksumKind)
 };
 
 // The controls a send consults, read together at the start of each message so
@@ -47,19 +47,27 @@ struct SendChecks {
     bool addressMode = false;       // 1036 has index 1 "自动附加地址码" selected
     bool autoResend = false;        // 1032 "自动循环发送"
     bool appendBytes = false;       // 1033 "自动发送附加位..."
-    bool clearAfterSend = false;    // 1049 "发送完自动清空"
-    // m_nAppendType (an AppendKind) and m_byAppendByte of the append-bytes
-    // dialog (m_dlgAddBytes).
+    bool clearAfterSend = false;    // 1049 "发送完自动清空"; never for a queued payload (SendPayload::queued)
+    // m_nAppendType (an AppendKind), m_byAppendByte and m_nChecksumKind (a
+    // ChecksumKind, for kAppendCrc) of the append-bytes dialog (m_dlgAddBytes).
     std::int32_t appendType = 0;
     std::uint8_t appendByte = 1;
+    std::int32_t checksumKind = 0;
 };
 
 // The send area's content and the hex input flag, taken in one request so
 // that a switch of hex input (which converts the text and then changes
 // m_bHexSend) falls wholly before or wholly after it.
+//
+// A message can also be handed over in place of the send area's (a
+// quick-send row): the window queues it and raises
+// LinkState::m_bPayloadQueued, and the next message takes it instead of the
+// send area's content. Such a message leaves m_bSendRequest alone, so a send
+// of the send area asked for meanwhile is served by the message after it.
 struct SendPayload {
-    std::string bytes;  // the bytes the send area's text stands for (AreaText.h)
-    bool hex = false;   // m_bHexSend: `bytes` is hex byte text
+    std::string bytes;    // the bytes the send area's text stands for (AreaText.h)
+    bool hex = false;     // m_bHexSend: `bytes` is hex byte text
+    bool queued = false;  // handed over in place of the send area's content
     // The encoding the text was typed in: a message cut at the limit is cut
     // between its characters.
     TextEncoding encoding = TextEncoding::Gbk;
@@ -117,6 +125,8 @@ public:
     virtual RecvShowPlan showRecv() = 0;
 
     virtual SendChecks readSendChecks() = 0;
+    // The queued payload when one waits (taking it clears
+    // LinkState::m_bPayloadQueued), else the send area's.
     virtual SendPayload takePayload() = 0;
     // Send button 1018.
     virtual void setSendButtonEnabled(bool enabled) = 0;

@@ -60,6 +60,8 @@ struct DialogTemplate {
 const DialogTemplate& dialogTemplate102();
 // The append-bytes dialog.
 const DialogTemplate& dialogTemplate130();
+// The quick-send window.
+const DialogTemplate& dialogTemplate140();
 
 // The About box.
 const DialogTemplate& dialogTemplate100();

@@ -6,6 +6,7 @@ constexpr int IDD_ABOUTBOX = 100;
 constexpr int IDS_ABOUTBOX = 101;
 constexpr int IDD_MAIN = 102;
 constexpr int IDD_ADD_BYTES = 130;
+constexpr int IDD_QUICK_SEND = 140;
 constexpr int IDI_MAIN = 134;
 constexpr int ID_SYSMENU_ABOUT = 16;
 
@@ -63,6 +64,8 @@ constexpr int IDC_LAMP_CTS = 1073;
 constexpr int IDC_LAMP_DSR = 1074;
 constexpr int IDC_LAMP_DCD = 1075;
 constexpr int IDC_LAMP_RI = 1076;
+// Opens the quick-send window (as F9 does), under the data source's links.
+constexpr int IDC_LINK_QUICK_SEND = 1090;
 
 // Template 160: the receive area's find bar, shown inside the area.
 constexpr int IDD_FIND_BAR = 160;
@@ -80,6 +83,17 @@ constexpr int IDC_EDIT_APPEND_HEX = 1044;
 constexpr int IDC_STC_APPEND_HEX = 1046;
 constexpr int IDC_STC_APPEND_DEC = 1047;
 constexpr int IDC_STC_APPEND_LABEL = 1048;
+// The checksum of kind 4 "CRC校验": its label and the algorithm list.
+constexpr int IDC_STC_CHECKSUM_LABEL = 1091;
+constexpr int IDC_CB_CHECKSUM = 1092;
+
+// Template 140: the quick-send window's rows, numbered from 0; each column
+// has the ids from its first to its first + 19.
+constexpr int kQuickSendRowCount = 20;
+constexpr int IDC_QS_NAME = 1101;
+constexpr int IDC_QS_CONTENT = 1121;
+constexpr int IDC_QS_HEX = 1141;
+constexpr int IDC_QS_SEND = 1161;
 
 // Template 150, the network port dialog.
 constexpr int IDCANCEL = 2;

@@ -1,6 +1,6 @@
 // Template 102: the main window. Texts are the program's own and stay
 // exactly as they are, blanks included. The line-control group (ids 1069 and
-// up) is ours, added after the rest.
+// up) and the quick-send link (1090) are ours, added after the rest.
 #include "DialogTemplate.h"
 
 namespace quillon {
@@ -85,6 +85,9 @@ DialogTemplate make102() {
             {1074, K::Indicator, "DSR", 47, 365, 16, 8, kDisabled},
             {1075, K::Indicator, "DCD", 30, 373, 16, 8, kDisabled},
             {1076, K::Indicator, "RI", 47, 373, 16, 8, kDisabled},
+            // Opens the quick-send window, in the free place of the send
+            // settings' last row, left of "清空发送缓冲".
+            {1090, K::Link, "<a>快捷发送F9</a>", 15, 340, 36, 9},
         },
     };
 }

@@ -1,5 +1,7 @@
 // Template 130: the append-bytes dialog. Texts are the program's own and stay
-// exactly as they are.
+// exactly as they are. The checksum group (1091, 1092) is ours, added after
+// the rest: it takes the custom-byte group's row, as the two are never shown
+// together (kind 4 and kind 3), so nothing moves and the dialog keeps its size.
 #include "DialogTemplate.h"
 
 namespace quillon {
@@ -27,6 +29,9 @@ DialogTemplate make130() {
             {1044, K::Edit, "", 151, 36, 22, 14, kDisabled | kHScroll},
             {1047, K::Label, "DEC", 89, 39, 14, 8},
             {1046, K::Label, "HEX", 134, 39, 14, 8},
+            {1091, K::Label, "算法", 41, 39, 41, 8, kHidden},
+            {1092, K::ComboBox, "", 107, 36, 76, 62, kVScroll | kHidden,
+             {"CRC-16/MODBUS", "CRC-16/CCITT-FALSE", "CRC-8", "累加和(8位)", "异或(8位)"}},
         },
     };
 }

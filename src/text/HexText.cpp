@@ -3,6 +3,7 @@
 #include "HexDigits.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace quillon {
 namespace {
@@ -37,6 +38,33 @@ std::string HexReader::read(std::string_view hexText)
         bytes[i] = static_cast<char>((high_ << 4) | low_);
     }
     return bytes;
+}
+
+bool readHexBytes(std::string_view text, std::string& bytes)
+{
+    std::string read;
+    read.reserve(text.size() / 2);
+    int high = -1;  // the first digit of a pair while its second is awaited
+    for (const char c : text) {
+        if (c == ' ' || c == '\t') {
+            if (high >= 0)
+                return false;  // a group of an odd number of digits
+            continue;
+        }
+        const int digit = hexDigitValue(static_cast<unsigned char>(c));
+        if (digit < 0)
+            return false;
+        if (high < 0) {
+            high = digit;
+        } else {
+            read.push_back(static_cast<char>((high << 4) | digit));
+            high = -1;
+        }
+    }
+    if (high >= 0)
+        return false;
+    bytes = std::move(read);
+    return true;
 }
 
 std::string convertToHexText(std::string_view cp936Bytes)

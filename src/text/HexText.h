@@ -50,6 +50,15 @@ private:
 // dropped.
 std::string convertToHexText(std::string_view cp936Bytes);
 
+// Hex typed by hand (a quick-send row, a list file's bytes), read whole or
+// not at all: groups of hex digits of either case, separated by blanks
+// (space, tab), each group an even number of digits read in pairs, so that
+// "01 03 00 0A" and "0103000A" both give 01 03 00 0A. Anything else (another
+// character, a group with an odd number of digits) makes the whole text
+// invalid: false, and `bytes` is left alone. A text of blanks only gives no
+// bytes and is valid.
+bool readHexBytes(std::string_view text, std::string& bytes);
+
 // Core of ConvertToText: the bytes the hex byte text holds, read with a fresh
 // reader (missing halves start at 0), cut at the first zero byte.
 std::string convertToPlainText(std::string_view hexText);

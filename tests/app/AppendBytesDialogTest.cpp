@@ -29,6 +29,8 @@ protected:
     static std::vector<QWidget*> customByteGroup(const CAddBytes& d) {
         return {d.GetDlgItem(1016), d.GetDlgItem(1044), d.GetDlgItem(1046), d.GetDlgItem(1047), d.GetDlgItem(1048)};
     }
+    // The checksum's label and list, in the custom byte's row.
+    static std::vector<QWidget*> checksumGroup(const CAddBytes& d) { return {d.GetDlgItem(1091), d.GetDlgItem(1092)}; }
     static QString text(const CAddBytes& d, int id) { return qobject_cast<QLineEdit*>(d.GetDlgItem(id))->text(); }
 };
 
@@ -68,6 +70,7 @@ TEST_F(AppendBytesDialogTest, FirstOpeningShowsTheTemplateWithCrChosen) {
                                       str("CRC校验")}));
         EXPECT_EQ(d.m_cbAppendType->currentIndex(), 0);
         for (QWidget* w : customByteGroup(d)) EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
+        for (QWidget* w : checksumGroup(d)) EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
         EXPECT_EQ(text(d, 1016), QStringLiteral("001"));
         EXPECT_EQ(text(d, 1044), QStringLiteral("01"));
         EXPECT_FALSE(d.GetDlgItem(1044)->isEnabled());
@@ -173,25 +176,47 @@ TEST_F(AppendBytesDialogTest, EscapeAndTheCloseBoxKeepWhatWasChosen) {
     EXPECT_TRUE(check(1033)->isChecked());
 }
 
-TEST_F(AppendBytesDialogTest, ChoosingCrcShowsTheNoticeOnce) {
+TEST_F(AppendBytesDialogTest, ChoosingCrcOffersTheChecksumsInsteadOfANotice) {
     ASSERT_TRUE(whileAppendDialogOpen(*dlg, [&](CAddBytes& d) {
         chooseAppendKind(d, 4);
-        ASSERT_EQ(prompter.messages.size(), 1u);
-        EXPECT_EQ(prompter.messages[0].text, str("此功能暂未实现请等待下一版本"));
-        EXPECT_EQ(prompter.messages[0].title, str("提示"));
-        EXPECT_EQ(prompter.messages[0].buttons, Prompter::Ok);
+        EXPECT_TRUE(prompter.messages.empty()) << "the notice of a missing function is gone";
         EXPECT_EQ(d.m_cbAppendType->currentIndex(), 4);
         for (QWidget* w : customByteGroup(d)) EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
-        clickOk(d);
+        for (QWidget* w : checksumGroup(d)) EXPECT_TRUE(w->isVisible()) << w->objectName().toStdString();
+        EXPECT_EQ(qobject_cast<QLabel*>(d.GetDlgItem(1091))->text(), str("算法"));
+        QStringList items;
+        for (int i = 0; i < d.m_cbChecksum->count(); ++i) items << d.m_cbChecksum->itemText(i);
+        EXPECT_EQ(items, (QStringList{str("CRC-16/MODBUS"), str("CRC-16/CCITT-FALSE"), str("CRC-8"), str("累加和(8位)"),
+                                      str("异或(8位)")}));
+        EXPECT_EQ(d.m_cbChecksum->currentIndex(), 0);
+        // The two groups share a row and are never shown together.
+        chooseAppendKind(d, 3);
+        for (QWidget* w : customByteGroup(d)) EXPECT_TRUE(w->isVisible()) << w->objectName().toStdString();
+        for (QWidget* w : checksumGroup(d)) EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
+        chooseAppendKind(d, 4);
+        d.m_cbChecksum->setCurrentIndex(2);
+        emit d.m_cbChecksum->activated(2);
+        EXPECT_EQ(d.m_nChecksumKind, 2) << "at once, like the dialog's other settings";
+        QTest::keyClick(&d, Qt::Key_Escape);
     }));
     EXPECT_TRUE(check(1033)->isChecked());
     EXPECT_EQ(addBytes().m_nAppendType, 4);
-    // Opening with CRC chosen says nothing more.
+    EXPECT_EQ(addBytes().m_nChecksumKind, 2);
+    // Reopening shows the choice; another kind keeps it for later.
     ASSERT_TRUE(whileAppendDialogOpen(*dlg, [&](CAddBytes& d) {
         EXPECT_EQ(d.m_cbAppendType->currentText(), str("CRC校验"));
+        EXPECT_EQ(d.m_cbChecksum->currentText(), str("CRC-8"));
+        for (QWidget* w : checksumGroup(d)) EXPECT_TRUE(w->isVisible()) << w->objectName().toStdString();
+        chooseAppendKind(d, 0);
         clickOk(d);
     }));
-    EXPECT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(addBytes().m_nChecksumKind, 2);
+    ASSERT_TRUE(whileAppendDialogOpen(*dlg, [&](CAddBytes& d) {
+        for (QWidget* w : checksumGroup(d)) EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
+        EXPECT_EQ(d.m_cbChecksum->currentText(), str("CRC-8"));
+        clickOk(d);
+    }));
+    EXPECT_TRUE(prompter.messages.empty());
 }
 
 TEST_F(AppendBytesDialogTest, ClearingTheBoxOpensNothing) {

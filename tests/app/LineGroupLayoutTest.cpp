@@ -94,12 +94,13 @@ TEST_F(LineGroupLayoutTest, TabRunsThroughTheGroupAfterTheSendSettings) {
     // The send settings' last control in the tab order is the resend period.
     std::vector<QString> order;
     QWidget* w = item(1068);
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 5; ++i) {
         do w = w->nextInFocusChain();
         while (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisibleTo(dlg.get()));   // as Tab skips hidden ones
         order.push_back(w->objectName());
     }
-    EXPECT_EQ(order, (std::vector<QString>{"1070", "1071", "1072", "1000"}));
+    // The quick-send link, added after the group, comes after it.
+    EXPECT_EQ(order, (std::vector<QString>{"1070", "1071", "1072", "1090", "1000"}));
     for (int id : {1073, 1074, 1075, 1076}) EXPECT_EQ(item(id)->focusPolicy(), Qt::NoFocus) << id;
 }
 

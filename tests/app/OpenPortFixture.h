@@ -37,18 +37,30 @@ class OpenPortTest : public ::testing::Test {
 protected:
     void SetUp() override {
         tree.addPty("ttyV0");
+        openWindow();
+    }
+
+    void TearDown() override { closeWindow(); }
+
+    // A window over the tree, its port (the first in the list) open: at the
+    // start, and again after closeWindow() for what a restart keeps.
+    void openWindow() {
         dlg = std::make_unique<ObservedDlg>(tree.roots());
         dlg->Create();
+        // Before the port's own sentence takes the status line.
+        statusAtStart = edit(1067)->text();
         dlg->show();
         dlg->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
         QTest::mouseClick(button(1000), Qt::LeftButton);
         ASSERT_TRUE(dlg->m_bPortOpen);
+        sendButtonReturns = 0;
         button(1018)->installEventFilter(&m_sendButtonWatch);
     }
-
-    void TearDown() override {
-        if (dlg) button(1018)->removeEventFilter(&m_sendButtonWatch);
+    void closeWindow() {
+        if (!dlg) return;
+        button(1018)->removeEventFilter(&m_sendButtonWatch);
+        dlg.reset();
     }
 
     QWidget* item(int id) const { return dlg->GetDlgItem(id); }
@@ -81,6 +93,8 @@ protected:
     FakePortTree tree;
     std::unique_ptr<ObservedDlg> dlg;
     std::string received;
+    // The status line as the window started, before its port was opened.
+    QString statusAtStart;
     // Times the send button has been enabled again since the port opened.
     int sendButtonReturns = 0;
 

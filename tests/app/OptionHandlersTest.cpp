@@ -170,7 +170,9 @@ INSTANTIATE_TEST_SUITE_P(Kinds, AppendedBytesOnTheWire, ::testing::Values(
     AppendCase{"CrThenLf", 2, nullptr, "AT\r\n"},
     AppendCase{"CustomByte55", 3, "85", "ATU"},
     AppendCase{"CustomByteZero", 3, "0", std::string("AT\0", 3)},
-    AppendCase{"CrcAppendsNothing", 4, nullptr, "AT"}));
+    // "CRC校验" with the list's first algorithm, CRC-16/MODBUS (1F30 of
+    // "AT"), low byte first.
+    AppendCase{"CrcModbusOfTheMessage", 4, nullptr, "AT\x30\x1F"}));
 
 TEST_F(OptionHandlersTest, ClearingTheAppendBoxStopsTheAppendedBytes) {
     ASSERT_TRUE(whileAppendDialogOpen(*dlg, [&](CAddBytes& d) { clickOk(d); }));

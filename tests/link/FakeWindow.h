@@ -16,6 +16,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,9 @@ struct FakeWindowState {
     std::size_t received = 0;  // the bytes read that the appends say they show
     SendChecks checks;       // recvAreaHasText is taken from recvArea
     SendPayload sendArea;
+    // A payload handed over in place of the send area's; queue() raises
+    // LinkState::m_bPayloadQueued, taking it clears the flag.
+    std::optional<SendPayload> queued;
     int requests = 0;
     int payloadsTaken = 0;   // messages that have reached their payload
 };
@@ -101,10 +105,25 @@ public:
         });
         return checks;
     }
+    // What the window does for a quick-send row.
+    void queue(SendPayload payload) {
+        change([&](FakeWindowState& s) {
+            s.queued = std::move(payload);
+            m_link.m_bPayloadQueued.store(true);
+        });
+        m_link.m_wake.notify();
+    }
     SendPayload takePayload() override {
         SendPayload payload;
         change([&](FakeWindowState& s) {
-            payload = s.sendArea;
+            if (s.queued) {
+                payload = *s.queued;
+                payload.queued = true;
+                s.queued.reset();
+                m_link.m_bPayloadQueued.store(false);
+            } else {
+                payload = s.sendArea;
+            }
             ++s.payloadsTaken;
         });
         return payload;

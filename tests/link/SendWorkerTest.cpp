@@ -2,6 +2,7 @@
 // a message in order, the parity of each write in multi-machine mode, hex
 // payloads with halves carried between sends, merging of requests, and
 // stopping while a write hangs.
+#include "Checksum.h"
 #include "FakeDevice.h"
 #include "FakeWindow.h"
 #include "RecvFileScratch.h"
@@ -116,6 +117,13 @@ std::string hexTriplets(int n) {
     return text;
 }
 
+SendChecks checksum(std::int32_t kind, bool address = false) {
+    SendChecks c = appended(kAppendCrc);
+    c.checksumKind = kind;
+    c.addressMode = address;
+    return c;
+}
+
 SendChecks autoResend() {
     SendChecks c;
     c.autoResend = true;
@@ -133,8 +141,36 @@ INSTANTIATE_TEST_SUITE_P(Table, SendWorkerMessages, ::testing::Values(
             {"button off", "send 1", "button on", "send 2"}, {"write 41 @none", "write 0A @none"}},
     Message{"ChosenByte", appended(3, 0x7E), {"A", false},
             {"button off", "send 1", "button on", "send 2"}, {"write 41 @none", "write 7E @none"}},
-    Message{"CrcAppendsNothing", appended(4), {"A", false},
-            {"button off", "send 1", "button on"}, {"write 41 @none"}},
+    // "CRC校验": the checksum of the message's bytes, one byte per write in
+    // the protocol's byte order (CRC-16/MODBUS low byte first).
+    Message{"CrcModbusOfTheText", checksum(kChecksumCrc16Modbus), {"123456789", false},
+            {"button off", "send 9", "button on", "send 10", "send 11"},
+            {"write 31 32 33 34 35 36 37 38 39 @none", "write 37 @none", "write 4B @none"}},
+    Message{"CrcModbusOfHexInputCoversTheBytesNotTheirText", checksum(kChecksumCrc16Modbus),
+            {"01 03 00 00 00 01", true},
+            {"button off", "send 6", "button on", "send 7", "send 8"},
+            {"write 01 03 00 00 00 01 @none", "write 84 @none", "write 0A @none"}},
+    Message{"CrcCcittFalseHighByteFirst", checksum(kChecksumCrc16CcittFalse), {"123456789", false},
+            {"button off", "send 9", "button on", "send 10", "send 11"},
+            {"write 31 32 33 34 35 36 37 38 39 @none", "write 29 @none", "write B1 @none"}},
+    Message{"Crc8", checksum(kChecksumCrc8), {"123456789", false},
+            {"button off", "send 9", "button on", "send 10"},
+            {"write 31 32 33 34 35 36 37 38 39 @none", "write F4 @none"}},
+    Message{"Sum8", checksum(kChecksumSum8), {"123456789", false},
+            {"button off", "send 9", "button on", "send 10"},
+            {"write 31 32 33 34 35 36 37 38 39 @none", "write DD @none"}},
+    Message{"Xor8", checksum(kChecksumXor8), {"123456789", false},
+            {"button off", "send 9", "button on", "send 10"},
+            {"write 31 32 33 34 35 36 37 38 39 @none", "write 31 @none"}},
+    Message{"CrcOfAnEmptyMessage", checksum(kChecksumCrc16Modbus), {"", false},
+            {"button off", "send 0", "button on", "send 1", "send 2"},
+            {"write @none", "write FF @none", "write FF @none"}},
+    // The address byte is not part of the message the checksum covers; the
+    // checksum goes out with space parity like the rest.
+    Message{"CrcLeavesOutTheAddressByte", checksum(kChecksumCrc16Modbus, true), {"01 03 00 00 00 01", true},
+            {"send 1", "button off", "send 7", "button on", "send 8", "send 9"},
+            {"parity mark", "write 01 @mark", "parity space", "write 01 03 00 00 00 01 @space", "write 84 @space",
+             "write 0A @space"}},
     Message{"AppendedBytesOff", {}, {"A", false}, {"button off", "send 1", "button on"}, {"write 41 @none"}},
     // The address byte leaves alone with mark parity, the rest with space
     // parity, and each switch waits for what was written before it.
@@ -254,6 +290,55 @@ TEST_F(SendWorkerTest, RequestDuringTheAppendedBytesIsServedNext) {
     stop();
     EXPECT_EQ(m_device->state().ops,
               (Log{"write 41 54 @none", "write 0D @none", "write 41 54 @none", "write 0D @none"}));
+}
+
+// A payload handed over in place of the send area's (a quick-send row) is a
+// request of its own: sent without m_bSendRequest, leaving the send area's
+// content alone, and never merged into a message under way.
+TEST_F(SendWorkerTest, AQueuedPayloadIsSentInPlaceOfTheSendArea) {
+    m_window.act([](FakeWindowState& s) {
+        s.checks = checksum(kChecksumCrc16Modbus, true);
+        s.sendArea = {"AREA", false};
+    });
+    m_window.queue({"01 03 00 00 00 01", true});
+    ASSERT_TRUE(m_window.waitFor([](const FakeWindowState& s) { return s.payloadsTaken == 1; }));
+    stop();
+    EXPECT_EQ(m_device->state().ops,
+              (Log{"parity mark", "write 01 @mark", "parity space", "write 01 03 00 00 00 01 @space", "write 84 @space",
+                   "write 0A @space"}));
+    EXPECT_FALSE(m_link.m_bPayloadQueued.load());
+    EXPECT_FALSE(m_link.m_bSendRequest.load());
+    EXPECT_EQ(m_window.state().sendArea.bytes, "AREA");
+}
+
+TEST_F(SendWorkerTest, ASendOfTheAreaAskedWithAQueuedPayloadFollowsIt) {
+    // Both asked for before the worker can start: no port until both stand.
+    m_link.m_hComm.close();
+    m_window.act([](FakeWindowState& s) { s.sendArea = {"AREA", false}; });
+    request();
+    m_window.queue({"ROW", false});
+    auto device = std::make_shared<FakeDevice>();
+    m_link.m_hComm.store(device);
+    m_link.m_wake.notify();
+    ASSERT_TRUE(m_window.waitFor([](const FakeWindowState& s) { return s.payloadsTaken == 2; }));
+    stop();
+    EXPECT_EQ(device->state().ops, (Log{"write 52 4F 57 @none", "write 41 52 45 41 @none"}));
+    EXPECT_FALSE(m_link.m_bSendRequest.load());
+}
+
+TEST_F(SendWorkerTest, APayloadQueuedWhileAMessageIsWrittenIsSentNextNotAbsorbed) {
+    // The contrast to RequestDuringThePayloadIsAbsorbed: a row asked for
+    // while the send area's message is on its way is a message of its own.
+    m_device->holdWritesAfter(1);
+    m_window.act([](FakeWindowState& s) { s.sendArea = {"AT", false}; });
+    request();
+    ASSERT_TRUE(m_device->waitFor([](const FakeDeviceState& s) { return s.writeBlocked; }));
+    m_window.queue({"ROW", false});
+    m_device->release();
+    ASSERT_TRUE(m_window.waitFor([](const FakeWindowState& s) { return s.payloadsTaken == 2; }));
+    stop();
+    EXPECT_EQ(m_device->state().ops, (Log{"write 41 54 @none", "write 52 4F 57 @none"}));
+    EXPECT_FALSE(m_link.m_bPayloadQueued.load());
 }
 
 TEST_F(SendWorkerTest, ClearAfterSendingEmptiesTheAreaForLaterSends) {

@@ -114,6 +114,44 @@ TEST(HexReader, CarriesHalvesFromOneReadToTheNext)
     EXPECT_EQ(reader.read("a1"), "\x71");          // lower-case a is no digit
 }
 
+// Hex typed by hand is read whole or refused whole: a row that would send
+// half of what it says sends nothing.
+struct TypedHex {
+    const char* name;
+    std::string text;
+    bool valid;
+    std::string bytes;
+};
+
+std::ostream& operator<<(std::ostream& os, const TypedHex& c) { return os << c.name; }
+
+class ReadHexBytes : public ::testing::TestWithParam<TypedHex> {};
+
+TEST_P(ReadHexBytes, ReadsAllOrNothing)
+{
+    std::string bytes = "untouched";
+    EXPECT_EQ(readHexBytes(GetParam().text, bytes), GetParam().valid);
+    EXPECT_EQ(bytes, GetParam().valid ? GetParam().bytes : std::string("untouched"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ReadHexBytes, ::testing::Values(
+    TypedHex{"Triplets", "01 03 00 0A", true, std::string("\x01\x03\x00\x0A", 4)},
+    TypedHex{"TrailingBlank", "41 42 ", true, "AB"},
+    TypedHex{"RunTogether", "0103000a", true, std::string("\x01\x03\x00\x0A", 4)},
+    TypedHex{"LowerCase", "ff fe", true, "\xFF\xFE"},
+    TypedHex{"TabsAndRuns", "\t41  4243\t", true, "ABC"},
+    TypedHex{"Empty", "", true, ""},
+    TypedHex{"BlanksOnly", "   ", true, ""},
+    TypedHex{"OddDigitAtTheEnd", "01 0", false, ""},
+    TypedHex{"OddGroupInTheMiddle", "01 234 56", false, ""},
+    TypedHex{"SingleDigits", "1 2", false, ""},
+    TypedHex{"ForeignLetter", "01 0G", false, ""},
+    TypedHex{"Comma", "01,02", false, ""},
+    TypedHex{"PrefixNotation", "0x41", false, ""},
+    TypedHex{"LineBreak", "41\n42", false, ""},
+    TypedHex{"NonAscii", "41 \xE4\xB8\xAD", false, ""}),
+    [](const ::testing::TestParamInfo<TypedHex>& row) { return std::string(row.param.name); });
+
 TEST(HexReader, ConversionUsesAFreshReader)
 {
     HexReader used;

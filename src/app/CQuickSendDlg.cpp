@@ -1,0 +1,96 @@
+#include "CQuickSendDlg.h"
+
+#include "DialogBuilder.h"
+#include "DialogTemplate.h"
+#include "Resource.h"
+
+#include <QCheckBox>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+
+namespace quillon {
+
+CQuickSendDlg::CQuickSendDlg(QWidget* owner) : QDialog(owner) {
+    // A tool window of the main window: caption and close box, not
+    // resizable, kept above its owner by the window manager.
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setModal(false);
+}
+
+QWidget* CQuickSendDlg::GetDlgItem(int id) const {
+    return dlgItem(this, id);
+}
+
+void CQuickSendDlg::Create() {
+    if (m_bCreated) return;
+    m_bCreated = true;
+    buildDialog(*this, dialogTemplate140());
+    setFixedSize(size());
+    for (int row = 0; row < kQuickSendRows; ++row) {
+        auto* name = qobject_cast<QLineEdit*>(GetDlgItem(IDC_QS_NAME + row));
+        auto* content = qobject_cast<QLineEdit*>(GetDlgItem(IDC_QS_CONTENT + row));
+        auto* hex = qobject_cast<QCheckBox*>(GetDlgItem(IDC_QS_HEX + row));
+        auto* send = qobject_cast<QPushButton*>(GetDlgItem(IDC_QS_SEND + row));
+        // The content as long as the send area's text may be.
+        content->setMaxLength(4096);
+        // No button is the default: Enter sends the row it is typed in, not
+        // the first row's.
+        send->setAutoDefault(false);
+        send->setDefault(false);
+        connect(send, &QPushButton::clicked, this, [this, row] { emit sendRow(row); });
+        connect(content, &QLineEdit::returnPressed, this, [this, row] { emit sendRow(row); });
+        connect(name, &QLineEdit::returnPressed, this, [this, row] { emit sendRow(row); });
+        connect(name, &QLineEdit::editingFinished, this, &CQuickSendDlg::edited);
+        connect(content, &QLineEdit::editingFinished, this, &CQuickSendDlg::edited);
+        connect(hex, &QCheckBox::clicked, this, &CQuickSendDlg::edited);
+    }
+}
+
+void CQuickSendDlg::SetRows(const std::vector<QuickSendRow>& rows) {
+    Create();
+    for (int row = 0; row < kQuickSendRows; ++row) {
+        const QuickSendRow r = static_cast<std::size_t>(row) < rows.size() ? rows[std::size_t(row)] : QuickSendRow{};
+        qobject_cast<QLineEdit*>(GetDlgItem(IDC_QS_NAME + row))->setText(r.name);
+        qobject_cast<QLineEdit*>(GetDlgItem(IDC_QS_CONTENT + row))->setText(r.content);
+        qobject_cast<QCheckBox*>(GetDlgItem(IDC_QS_HEX + row))->setChecked(r.hex);
+    }
+}
+
+std::vector<QuickSendRow> CQuickSendDlg::Rows() const {
+    std::vector<QuickSendRow> rows(kQuickSendRows);
+    if (!m_bCreated) return rows;
+    for (int row = 0; row < kQuickSendRows; ++row) {
+        QuickSendRow& r = rows[std::size_t(row)];
+        r.name = qobject_cast<QLineEdit*>(GetDlgItem(IDC_QS_NAME + row))->text();
+        r.content = qobject_cast<QLineEdit*>(GetDlgItem(IDC_QS_CONTENT + row))->text();
+        r.hex = qobject_cast<QCheckBox*>(GetDlgItem(IDC_QS_HEX + row))->isChecked();
+    }
+    return rows;
+}
+
+void CQuickSendDlg::ShowBeside(const QWidget& main) {
+    Create();
+    if (!isVisible()) {
+        // Frames are the window manager's: the frame's width is known only
+        // once shown, so the client size stands for it before.
+        const QRect owner = main.frameGeometry();
+        const QScreen* screen = main.screen();
+        const QRect room = screen ? screen->availableGeometry() : QRect();
+        QPoint at(owner.right() + 1, owner.top());
+        if (!room.isNull() && at.x() + width() > room.right() && owner.left() - width() >= room.left())
+            at.setX(owner.left() - width() - (frameGeometry().width() - width()));
+        move(at);
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+void CQuickSendDlg::hideEvent(QHideEvent* event) {
+    emit edited();
+    QDialog::hideEvent(event);
+}
+
+}  // namespace quillon
