@@ -25,8 +25,8 @@ constexpr qsizetype kMenuChars = 40;
 // the send area, with what a menu cannot show made visible: a line break as
 // ↵, a tab as →, a raw byte as its hex digits in brackets. Hex input is
 // marked, since its hex byte text could pass for text.
-QString menuLabel(const SentMessage& message) {
-    const QString text = cp936ToAreaText(message.bytes);
+QString menuLabel(const SentMessage& message, TextEncoding encoding) {
+    const QString text = sendBytesToAreaText(message.bytes, encoding);
     QString label;
     for (qsizetype i = 0; i < text.size() && i < kMenuChars; ++i) {
         const char16_t c = text[i].unicode();
@@ -96,7 +96,9 @@ void CQuillonDlg::RecallSent(const SentMessage& message) {
     // went the first time.
     QTextCursor cursor(m_editSend->document());
     cursor.select(QTextCursor::Document);
-    cursor.insertText(cp936ToAreaText(message.bytes));
+    // In the encoding chosen now: bytes it does not decode stay raw-byte
+    // boxes, so the bytes are the same whatever the choice.
+    cursor.insertText(sendBytesToAreaText(message.bytes, m_editSend->encoding()));
     m_editSend->setTextCursor(cursor);
     m_editSend->ensureCursorVisible();
 }
@@ -111,7 +113,7 @@ void CQuillonDlg::AddHistoryMenu(QMenu& menu) {
     const std::vector<SentMessage>& messages = m_lists.history().messages();
     history->setEnabled(!messages.empty());
     for (std::size_t i = 0; i < messages.size() && i < kMenuMessages; ++i) {
-        connect(history->addAction(menuLabel(messages[i])), &QAction::triggered, this, [this, i] {
+        connect(history->addAction(menuLabel(messages[i], m_editSend->encoding())), &QAction::triggered, this, [this, i] {
             if (const SentMessage* message = m_lists.history().recall(i)) RecallSent(*message);
         });
     }

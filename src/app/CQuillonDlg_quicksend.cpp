@@ -5,6 +5,7 @@
 // send all hold for it, and the send area's text is left alone.
 #include "CQuillonDlg.h"
 
+#include "CHexEdit.h"
 #include "CQuickSendDlg.h"
 #include "Prompter.h"
 #include "Resource.h"
@@ -64,7 +65,7 @@ void CQuillonDlg::OnQuickSendRow(int row) {
         ShowStatus(statusRowPortClosed());
         return;
     }
-    const RowPayload payload = rowPayload(m_lists.quickSend()[static_cast<std::size_t>(row)]);
+    const RowPayload payload = rowPayload(m_lists.quickSend()[static_cast<std::size_t>(row)], m_editSend->encoding());
     if (payload.refusal != RowPayload::Refusal::None) {
         QWidget* owner = m_dlgQuickSend ? static_cast<QWidget*>(m_dlgQuickSend) : this;
         Prompter::instance().message(owner, refusalText(payload.refusal, row), kTitleError, Prompter::Ok);
@@ -84,7 +85,7 @@ void CQuillonDlg::OnQuickSendRow(int row) {
     }
     // The row's bytes are final (a hex row's are read already): they go out
     // as they are.
-    QueueSend(SendPayload{payload.bytes, false});
+    QueueSend(SendPayload{payload.bytes, false, false, m_editSend->encoding()});
 }
 
 }  // namespace quillon

@@ -91,7 +91,7 @@ SendPayload CQuillonDlg::AreaPayload() const {
     // the hex input flag are taken in one go, so a switch of hex input falls
     // wholly before or after; so does a switch of the encoding.
     const TextEncoding encoding = m_editSend->encoding();
-    return {areaTextToSendBytes(m_editSend->toPlainText(), encoding), m_bHexSend.load(), encoding};
+    return {areaTextToSendBytes(m_editSend->toPlainText(), encoding), m_bHexSend.load(), false, encoding};
 }
 
 void CQuillonDlg::QueueSend(SendPayload payload) {

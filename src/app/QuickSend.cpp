@@ -10,7 +10,7 @@ std::vector<QuickSendRow> emptyQuickSendRows() {
     return std::vector<QuickSendRow>(kQuickSendRows);
 }
 
-RowPayload rowPayload(const QuickSendRow& row) {
+RowPayload rowPayload(const QuickSendRow& row, TextEncoding encoding) {
     RowPayload payload;
     if (row.hex) {
         // Anything outside ASCII is no hex digit either: its UTF-8 bytes are
@@ -20,7 +20,7 @@ RowPayload rowPayload(const QuickSendRow& row) {
             return payload;
         }
     } else {
-        payload.bytes = areaTextToCp936(row.content);
+        payload.bytes = areaTextToSendBytes(row.content, encoding);
     }
     if (payload.bytes.empty()) payload.refusal = RowPayload::Refusal::Empty;
     else if (payload.bytes.size() > kSendAreaBytes) payload.refusal = RowPayload::Refusal::TooLong;

@@ -5,6 +5,7 @@
 // all: a hex row that does not read as bytes sends nothing, never part of
 // what it says.
 #include "Resource.h"
+#include "TextEncoding.h"
 
 #include <QString>
 
@@ -40,6 +41,8 @@ struct RowPayload {
     std::string bytes;
 };
 
-RowPayload rowPayload(const QuickSendRow& row);
+// A text row goes out in `encoding`, the send area's choice, as the send
+// area's own text does.
+RowPayload rowPayload(const QuickSendRow& row, TextEncoding encoding);
 
 }  // namespace quillon

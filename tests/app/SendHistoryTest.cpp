@@ -109,7 +109,7 @@ std::ostream& operator<<(std::ostream& os, const RowCase& c) { return os << c.na
 class QuickSendRowPayload : public ::testing::TestWithParam<RowCase> {};
 
 TEST_P(QuickSendRowPayload, IsAllOrNothing) {
-    const RowPayload p = rowPayload(GetParam().row);
+    const RowPayload p = rowPayload(GetParam().row, TextEncoding::Gbk);
     EXPECT_EQ(p.refusal, GetParam().refusal);
     EXPECT_EQ(p.bytes, GetParam().bytes);
 }
@@ -133,12 +133,18 @@ INSTANTIATE_TEST_SUITE_P(Table, QuickSendRowPayload, ::testing::Values(
     RowCase{"HexDigitsInATextRow", row(u"01", false), RowPayload::Refusal::None, "01"}),
     [](const ::testing::TestParamInfo<RowCase>& r) { return std::string(r.param.name); });
 
+TEST(QuickSendRowPayload, ATextRowGoesOutInTheEncodingChosenAndAHexRowAsItsBytes) {
+    EXPECT_EQ(rowPayload(row(u"AT中", false), TextEncoding::Utf8).bytes, "AT\xE4\xB8\xAD");
+    EXPECT_EQ(rowPayload(row(u"AT中", false), TextEncoding::Gbk).bytes, "AT\xD6\xD0");
+    EXPECT_EQ(rowPayload(row(u"01 FF", true), TextEncoding::Utf8).bytes, "\x01\xFF");
+}
+
 TEST(QuickSendRowPayload, MoreThanTheSendAreaHoldsIsRefusedWhole) {
     const QuickSendRow full{{}, QString(4096, QLatin1Char('x')), false};
-    EXPECT_EQ(rowPayload(full).refusal, RowPayload::Refusal::None);
+    EXPECT_EQ(rowPayload(full, TextEncoding::Gbk).refusal, RowPayload::Refusal::None);
     // 2049 double-byte characters: 4098 bytes.
     const QuickSendRow over{{}, QString(2049, QChar(0x4E2D)), false};
-    const RowPayload p = rowPayload(over);
+    const RowPayload p = rowPayload(over, TextEncoding::Gbk);
     EXPECT_EQ(p.refusal, RowPayload::Refusal::TooLong);
     EXPECT_TRUE(p.bytes.empty());
 }
