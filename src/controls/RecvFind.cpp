@@ -212,10 +212,10 @@ void RecvFind::dropped()
 
 std::optional<qint64> RecvFind::next(qint64 from) const
 {
-    // The first match in [from, to): blocks counted without a match are
+    // The first match in [start, to): blocks counted without a match are
     // skipped, the rest scanned.
-    const auto firstFrom = [this](qint64 from, qint64 to) -> std::optional<qint64> {
-        qint64 s = from;
+    const auto firstFrom = [this](qint64 start, qint64 to) -> std::optional<qint64> {
+        qint64 s = start;
         while (s < std::min(to, m_scanned)) {
             const qint64 block = s / kBlock;
             const qint64 blockEnd = std::min({(block + 1) * kBlock, m_scanned, to});
@@ -225,7 +225,7 @@ std::optional<qint64> RecvFind::next(qint64 from) const
             }
             s = blockEnd;
         }
-        return firstIn(std::max(s, from), to);
+        return firstIn(std::max(s, start), to);
     };
     from = std::clamp(from, m_buffer.begin(), m_buffer.end());
     if (const auto found = firstFrom(from, lastStart()))

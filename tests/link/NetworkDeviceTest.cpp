@@ -18,7 +18,10 @@
 #include <csignal>
 #include <netdb.h>
 #include <netinet/tcp.h>
+#include <fstream>
 #include <future>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <thread>
 
 namespace quillon {
@@ -706,6 +709,22 @@ TEST(NetworkDeviceClose, OutputTheServerHasNotTakenIsThrownAwayWhenTheLastUserLe
 
 // ---- Modem lines
 
+// Whether the thread `id` of this process is (or, within the guard, comes
+// to be) blocked in poll(), as its kernel stack's system call shows.
+bool blockedInPoll(const std::atomic<pid_t>& id) {
+    const auto deadline = Clock::now() + milliseconds(kGuardMs);
+    while (Clock::now() < deadline) {
+        if (const pid_t tid = id.load()) {
+            std::ifstream syscallFile("/proc/self/task/" + std::to_string(tid) + "/syscall");
+            long number = -1;
+            if (syscallFile >> number && (number == SYS_poll || number == SYS_ppoll)) return true;
+        }
+        std::this_thread::sleep_for(milliseconds(1));
+    }
+    ADD_FAILURE() << "the waiting thread never reached its poll()";
+    return false;
+}
+
 TEST(NetworkDeviceModem, LinesGoAsSetControlAndFollowTheServersNotifications) {
     ProtocolPeer peer;
     RecordingNetworkEvents events;
@@ -731,7 +750,14 @@ TEST(NetworkDeviceModem, LinesGoAsSetControlAndFollowTheServersNotifications) {
     ModemLineCounts before;
     ASSERT_EQ(device->readModemLineCounts(before), 0);
     std::atomic<int> waited{-1};
-    std::thread waiter([&] { waited = device->waitModemLineChange(kLineCts | kLineDsr); });
+    std::atomic<pid_t> waiterId{0};
+    std::thread waiter([&] {
+        waiterId = static_cast<pid_t>(::syscall(SYS_gettid));
+        waited = device->waitModemLineChange(kLineCts | kLineDsr);
+    });
+    // As TIOCMIWAIT, the wait is for a change after it began: the
+    // notification goes once the waiter sits in its poll.
+    ASSERT_TRUE(blockedInPoll(waiterId));
     peer.send(sb({107, 0x80 | 0x20 | 0x10 | 0x02 | 0x01}));
     {
         test::Watchdog guard("waitModemLineChange() on a notification");
