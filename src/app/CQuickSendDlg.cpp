@@ -19,6 +19,13 @@ CQuickSendDlg::CQuickSendDlg(QWidget* owner) : QDialog(owner) {
     setModal(false);
 }
 
+CQuickSendDlg::~CQuickSendDlg() {
+    // Hidden while still whole. ~QDialog hides it after this part is gone,
+    // and the focus leaving a field then calls this class's member
+    // (editingFinished -> edited) on what is only a QDialog by then.
+    hide();
+}
+
 QWidget* CQuickSendDlg::GetDlgItem(int id) const {
     return dlgItem(this, id);
 }

@@ -17,6 +17,7 @@ class CQuickSendDlg : public QDialog {
 
 public:
     explicit CQuickSendDlg(QWidget* owner);
+    ~CQuickSendDlg() override;
 
     QWidget* GetDlgItem(int id) const;
 
