@@ -25,17 +25,24 @@ int msLeft(Clock::time_point deadline) {
     return static_cast<int>(std::clamp<long long>(left, 0, 1'000'000));
 }
 
-// Waits for `fd` to show `events`, for `cancel` or for the deadline: the
-// revents, 0 on the deadline, -1 when cancelled.
-int waitFor(int fd, short events, WakeSignal& cancel, Clock::time_point deadline) {
+// What a wait for the connection's progress came to.
+struct Waited {
+    short revents = 0;  // what `fd` showed; 0 with `error` 0 on the deadline
+    int error = 0;      // ECANCELED, or the errno of a failed poll
+};
+
+// Waits for `fd` to show `events`, for `cancel` or for the deadline. A
+// failed poll is said as itself: read as the deadline it would show the
+// user a timeout that never happened.
+Waited waitFor(int fd, short events, WakeSignal& cancel, Clock::time_point deadline) {
     for (;;) {
         pollfd fds[2] = {{fd, events, 0}, {cancel.fd(), POLLIN, 0}};
         const int r = ::poll(fds, 2, msLeft(deadline));
         if (r < 0 && errno == EINTR) continue;
-        if (r < 0) return 0;
-        if (fds[1].revents & POLLIN) return -1;
-        if (r == 0) return 0;
-        return fds[0].revents;
+        if (r < 0) return {0, errno};
+        if (fds[1].revents & POLLIN) return {0, ECANCELED};
+        if (r == 0) return {};
+        return {fds[0].revents, 0};
     }
 }
 
@@ -88,8 +95,7 @@ int resolve(const std::string& host, std::uint16_t port, WakeSignal& cancel, Clo
         lookup->done = true;
         lookup->finished.notify();
     }).detach();
-    const int r = waitFor(lookup->finished.fd(), POLLIN, cancel, deadline);
-    if (r < 0) return ECANCELED;
+    if (const Waited w = waitFor(lookup->finished.fd(), POLLIN, cancel, deadline); w.error != 0) return w.error;
     std::lock_guard lock(lookup->mutex);
     if (!lookup->done) return ETIMEDOUT;
     if (lookup->gaiError != 0) return resolveError(lookup->gaiError, lookup->systemError);
@@ -117,9 +123,9 @@ int connectOne(const addrinfo& a, WakeSignal& cancel, Clock::time_point deadline
         return -1;
     }
     if (r != 0) {
-        const int shown = waitFor(fd, POLLOUT, cancel, deadline);
-        if (shown <= 0) {
-            error = shown < 0 ? ECANCELED : ETIMEDOUT;
+        const Waited w = waitFor(fd, POLLOUT, cancel, deadline);
+        if (w.revents == 0) {
+            error = w.error != 0 ? w.error : ETIMEDOUT;
             ::close(fd);
             return -1;
         }

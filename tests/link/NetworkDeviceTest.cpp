@@ -20,6 +20,7 @@
 #include <netinet/tcp.h>
 #include <fstream>
 #include <future>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <thread>
@@ -274,6 +275,37 @@ TEST(NetworkDeviceOpen, RefusalsCarryTheErrnoTheWindowShows) {
         for (int fd : queued) ::close(fd);
     }
     EXPECT_TRUE(events.events().empty());
+}
+
+// A wait that failed is said as its own errno: read as the deadline, it
+// showed the user a timeout (110) that never happened. poll() fails when
+// the descriptor limit is below the two it watches; the lowest descriptor
+// is left free for the one the opening needs, so it reaches the wait (for
+// a name's lookup, the same wait as for the connection's progress).
+TEST(NetworkDeviceOpen, AFailedWaitWhileConnectingIsSaidAsItselfNotAsATimeout) {
+    ProtocolPeer peer;
+    WakeSignal cancel;
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+    const int keptStdin = ::dup(0);
+    ASSERT_GE(keptStdin, 0);
+    ::close(0);
+    rlimit one = before;
+    one.rlim_cur = 1;
+    int error = 0;
+    int fd = -2;
+    const auto started = Clock::now();
+    if (::setrlimit(RLIMIT_NOFILE, &one) == 0) {
+        fd = connectTcp("localhost", peer.port(), milliseconds(2000), cancel, error);
+        ::setrlimit(RLIMIT_NOFILE, &before);
+    }
+    const auto took = Clock::now() - started;
+    ::dup2(keptStdin, 0);
+    ::close(keptStdin);
+    ASSERT_NE(fd, -2) << "the limit could not be lowered";
+    EXPECT_EQ(fd, -1);
+    EXPECT_EQ(error, EINVAL) << "poll()'s own errno";
+    EXPECT_LT(took, milliseconds(1000)) << "said at once, not after the limit";
 }
 
 TEST(NetworkDeviceOpen, ANameIsResolved) {
