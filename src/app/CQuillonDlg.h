@@ -297,6 +297,8 @@ private:
     // After a network port was taken up: what the status line and the
     // line-control group say of it.
     void networkTakenUp(bool returned);
+    // Receiving starts on a connection just taken up, as the stop box says.
+    void receiveFromConnection();
     // The remembered list, said on the status line when it could not be
     // read or kept.
     void rememberNetworkPort(const QString& address);

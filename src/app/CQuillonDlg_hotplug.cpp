@@ -100,9 +100,11 @@ void CQuillonDlg::takeUpReturned(const std::shared_ptr<SerialDevice>& device, co
         takeUp(device, mergeIdentity(m_adapter, readAdapterIdentity(name, m_roots.sysRoot, m_roots.devRoot)));
         listReturnedPort(name);
     }
-    // Purges what came during the open, as an open by the user does, and
-    // wakes the workers to find the port.
-    OnBnClickedStopReceive();
+    // A terminal's queue is purged of what came during the open, as an
+    // open by the user does; a connection's is not (receiveFromConnection).
+    // Either wakes the workers to find the port.
+    if (networkPortChosen()) receiveFromConnection();
+    else OnBnClickedStopReceive();
     if (m_hComm.load() != device) return;
     if (networkPortChosen()) networkTakenUp(true);
     else ShowBack(*device);

@@ -200,10 +200,18 @@ void CQuillonDlg::OnNetworkConnected(std::uint64_t attempt, std::shared_ptr<Seri
     takeUp(device, std::move(identity));
     m_btnSend->setEnabled(true);
     m_bPortOpen = true;
-    OnBnClickedStopReceive();
+    receiveFromConnection();
     rememberNetworkPort(address);
     if (m_hComm.load() == device) networkTakenUp(false);
     update();
+}
+
+void CQuillonDlg::receiveFromConnection() {
+    // Unlike a terminal's open, nothing is purged: a connection has no input
+    // older than itself, and what its server sent once it stood (a device's
+    // boot line, said at once) is the device's first words.
+    m_bRecvEnable = !checkBox(IDC_CHK_STOP_RECV)->isChecked();
+    m_wake.notify();
 }
 
 void CQuillonDlg::networkTakenUp(bool returned) {

@@ -4,7 +4,9 @@
 // NetworkSessionTest.cpp.
 #include "CNetworkPortDlg.h"
 #include "MainWindowTestSupport.h"
+#include "CRecvView.h"
 #include "NetworkPortList.h"
+#include "ProtocolPeer.h"
 #include "WaitFor.h"
 
 #include <QAbstractItemView>
@@ -108,7 +110,23 @@ protected:
     static void clickOk(CNetworkPortDlg& d) { QTest::mouseClick(d.GetDlgItem(1), Qt::LeftButton); }
     static void clickCancel(CNetworkPortDlg& d) { QTest::mouseClick(d.GetDlgItem(2), Qt::LeftButton); }
     QString status() const { return edit(1067)->text(); }
+    QString recvArea() const { return dlg->m_editRecv->toPlainText(); }
+
+    // Opens the remembered network port 1 while `peer` plays its server:
+    // `serve` runs once the server has the connection, the window's pace
+    // going on around it.
+    void openServedBy(ProtocolPeer& peer, const std::function<void()>& serve) {
+        choose(1);
+        QTest::mouseClick(button(1000), Qt::LeftButton);
+        ASSERT_TRUE(peer.accept());
+        serve();
+        ASSERT_TRUE(waitFor([&] { return dlg->m_bPortOpen && dlg->m_hComm.valid(); })) << status().toStdString();
+        EXPECT_TRUE(prompter.messages.empty());
+    }
 };
+
+// What the client says first: WILL/DO BINARY, WILL/DO SGA, WILL COM-PORT.
+const std::string kHello("\xFF\xFB\x00\xFF\xFD\x00\xFF\xFB\x03\xFF\xFD\x03\xFF\xFB\x2C", 15);
 
 TEST_F(NetworkPortTest, TheListHasTheMachinesPortsThenTheNetworkPortsUsedBeforeThenTheItemThatAddsOne) {
     keptBefore({"tcp://10.0.0.2:4001", "rfc2217://192.168.1.10:7000"});
@@ -226,6 +244,27 @@ TEST_F(NetworkPortTest, TheOpenButtonGivesUpAConnectionStillBeingMade) {
     QTest::qWait(100);
     EXPECT_FALSE(dlg->m_bPortOpen);
     EXPECT_TRUE(prompter.messages.empty());
+}
+
+// A server that agrees to COM-PORT but answers no setting keeps the opening
+// waiting for its first word; the device behind it prints a line at once.
+// That line came after the connection stood: it is shown and counted, not
+// purged as a terminal's stale queue is.
+TEST_F(NetworkPortTest, WhatTheDeviceSaysWhileTheOpeningWaitsIsShownAndCounted) {
+    ProtocolPeer peer;
+    const QString address = QStringLiteral("rfc2217://127.0.0.1:%1").arg(peer.port());
+    keptBefore({address});
+    create();
+    openServedBy(peer, [&] {
+        peer.send("boot 1.2\r\n");
+        EXPECT_EQ(peer.receive(kHello.size()), kHello);
+        peer.send(std::string("\xFF\xFD\x2C", 3));
+    });
+    EXPECT_TRUE(waitFor([&] { return edit(1053)->text() == str("接收：10"); })) << edit(1053)->text().toStdString();
+    EXPECT_TRUE(recvArea().startsWith(QStringLiteral("boot 1.2"))) << recvArea().toStdString();
+    peer.send("ok");
+    EXPECT_TRUE(waitFor([&] { return recvArea().endsWith(QStringLiteral("ok")); })) << recvArea().toStdString();
+    EXPECT_TRUE(recvArea().startsWith(QStringLiteral("boot 1.2"))) << recvArea().toStdString();
 }
 
 }  // namespace
