@@ -294,6 +294,9 @@ private:
     void OnServerConfirmed(NetworkSetting what, std::uint32_t value);
     void OnServerUnconfirmed(NetworkSetting what, std::uint32_t asked);
     void OnServerText(const QString& text);
+    // The connection being made (an opening or a return) found a server
+    // that speaks no Telnet: it runs as raw TCP.
+    void OnRawServer();
     // After a network port was taken up: what the status line and the
     // line-control group say of it.
     void networkTakenUp(bool returned);
@@ -372,6 +375,9 @@ private:
     std::uint64_t m_connectAttempt = 0;
     QString m_serverText;
     bool m_rawNetwork = false;
+    // The connection being made was found raw (OnRawServer); taken by
+    // networkTakenUp().
+    bool m_serverRaw = false;
     bool m_saidNoParity = false;
     LineSettings m_serverSettings;
     unsigned m_serverKnown = 0;

@@ -17,6 +17,8 @@
 #include <QKeyEvent>
 #include <QPushButton>
 
+#include <utility>
+
 namespace quillon {
 namespace {
 
@@ -60,6 +62,12 @@ void WindowNetwork::unconfirmed(NetworkSetting what, std::uint32_t asked) {
 
 void WindowNetwork::serverText(std::string text) {
     m_calls.post([&dlg = m_dlg, text = QString::fromUtf8(text)] { dlg.OnServerText(text); });
+}
+
+void WindowNetwork::rawServer() {
+    // Posted before the opening's end is: the window knows the kind when
+    // it takes the connection up.
+    m_calls.post([&dlg = m_dlg] { dlg.OnRawServer(); });
 }
 
 void WindowNetwork::connected(std::uint64_t attempt, std::shared_ptr<SerialDevice> device, int error) {
@@ -152,6 +160,7 @@ void CQuillonDlg::openNetworkPort() {
     if (!address) return;
     m_bConnecting = true;
     m_serverText.clear();
+    m_serverRaw = false;
     const std::uint64_t attempt = ++m_connectAttempt;
     // The button gives up the connection; nothing else of the port group
     // changes until it stands.
@@ -201,6 +210,8 @@ void CQuillonDlg::OnNetworkConnected(std::uint64_t attempt, std::shared_ptr<Seri
     m_btnSend->setEnabled(true);
     m_bPortOpen = true;
     receiveFromConnection();
+    // What the user typed, also when the server turned out raw: the kind is
+    // learnt again at each connection.
     rememberNetworkPort(address);
     if (m_hComm.load() == device) networkTakenUp(false);
     update();
@@ -216,11 +227,15 @@ void CQuillonDlg::receiveFromConnection() {
 
 void CQuillonDlg::networkTakenUp(bool returned) {
     const auto address = parseNetworkAddress(m_strPortPath);
-    m_rawNetwork = address && address->protocol == NetworkAddress::Protocol::RawTcp;
+    const bool foundRaw = std::exchange(m_serverRaw, false);
+    m_rawNetwork = foundRaw || (address && address->protocol == NetworkAddress::Protocol::RawTcp);
     m_saidNoParity = false;
     m_serverKnown = 0;
     const QString port = QString::fromStdString(m_strPortPath);
-    if (m_rawNetwork) {
+    if (foundRaw) {
+        m_lineControls.portWithoutLineControl(rawServerLineControlsTooltip());
+        ShowStatus(statusRawServer(port));
+    } else if (m_rawNetwork) {
         m_lineControls.portWithoutLineControl(rawLineControlsTooltip());
         ShowStatus(statusConnectedRaw(port));
     } else {
@@ -247,6 +262,12 @@ void CQuillonDlg::OnServerConfirmed(NetworkSetting what, std::uint32_t value) {
 void CQuillonDlg::OnServerUnconfirmed(NetworkSetting what, std::uint32_t asked) {
     if (!m_bPortOpen || !networkPortChosen()) return;
     ShowStatus(statusServerUnconfirmed(what, asked));
+}
+
+void CQuillonDlg::OnRawServer() {
+    // Only for a connection being made: the opening under way, or the
+    // return of an open port's lost one.
+    if (m_bConnecting || (m_bPortOpen && networkPortChosen())) m_serverRaw = true;
 }
 
 void CQuillonDlg::OnServerText(const QString& text) {

@@ -97,6 +97,14 @@ QString rawLineControlsTooltip() {
     return QStringLiteral("原始 TCP 连接只传数据：DTR、RTS、中断和线路状态要用 RFC 2217 连接");
 }
 
+QString statusRawServer(const QString& address) {
+    return QStringLiteral("%1 已连接：服务器不支持 RFC 2217，按原始 TCP 收发").arg(address);
+}
+
+QString rawServerLineControlsTooltip() {
+    return QStringLiteral("服务器不支持 RFC 2217，按原始 TCP 只传数据：DTR、RTS、中断和线路状态传不到设备");
+}
+
 QString networkPortTooltip(const QString& address) {
     const auto parsed = parseNetworkAddress(address.toStdString());
     const QString protocol = parsed && parsed->protocol == NetworkAddress::Protocol::RawTcp

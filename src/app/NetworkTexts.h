@@ -42,6 +42,10 @@ QString statusReconnecting(const QString& address);
 QString statusNoParityOverRaw(const QString& address);
 // The line-control group's tooltip for a raw TCP port.
 QString rawLineControlsTooltip();
+// Connected to an RFC 2217 address whose server speaks no Telnet: the port
+// runs as raw TCP. The line-control group's tooltip then.
+QString statusRawServer(const QString& address);
+QString rawServerLineControlsTooltip();
 // A network port's entry in the port list: its protocol, and how to forget it.
 QString networkPortTooltip(const QString& address);
 // A network port chosen in the list.

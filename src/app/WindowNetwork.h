@@ -20,6 +20,7 @@ public:
     void confirmed(NetworkSetting what, std::uint32_t value) override;
     void unconfirmed(NetworkSetting what, std::uint32_t asked) override;
     void serverText(std::string text) override;
+    void rawServer() override;
     // The opening `attempt` ended: connected as `device`, or refused.
     void connected(std::uint64_t attempt, std::shared_ptr<SerialDevice> device, int error);
 

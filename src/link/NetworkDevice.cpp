@@ -51,7 +51,7 @@ class NetworkDevice final : public SerialDevice {
 public:
     NetworkDevice(int fd, NetworkAddress::Protocol protocol, NetworkEvents& events, const NetworkTiming& timing)
         : m_fd(fd), m_rfc2217(protocol == NetworkAddress::Protocol::Rfc2217), m_events(events), m_timing(timing),
-          m_answers(timing.answerWithin),
+          m_speaks(m_rfc2217 ? Speaks::Unsure : Speaks::Raw), m_answers(timing.answerWithin),
           m_options({telnet::kOptionBinary, telnet::kOptionSuppressGoAhead, telnet::kOptionComPort},
                     {telnet::kOptionBinary, telnet::kOptionSuppressGoAhead}) {}
 
@@ -231,7 +231,7 @@ public:
                 while (written < n && m_out.size() < kOutputBuffer) {
                     const std::size_t take = std::min(n - written, kOutputBuffer - m_out.size());
                     const std::string_view piece = bytes.substr(written, take);
-                    if (m_rfc2217) telnet::appendEscaped(m_out, piece);
+                    if (speaksTelnet()) telnet::appendEscaped(m_out, piece);
                     else m_out.append(piece);
                     written += take;
                     m_sinceParity += take;
@@ -314,7 +314,7 @@ public:
             if (m_closing.exchange(true)) return;
             // A break still running would otherwise hold the server's line
             // at space for good.
-            if (m_rfc2217 && m_breakOn.load()) m_out += rfc2217::setControlFrame(rfc2217::kControlBreakOff);
+            if (speaksTelnet() && m_breakOn.load()) m_out += rfc2217::setControlFrame(rfc2217::kControlBreakOff);
             flushLocked();
             // What the socket did not take now is dropped; the end of
             // sending follows what it did take, and the server ends the
@@ -407,7 +407,13 @@ public:
 
 private:
     enum class Greeting { Waiting, Done, Failed };
+    // What the server speaks (NetworkDevice.h). An RFC 2217 opening starts
+    // Unsure and ends Telnet or Raw; a raw TCP one is Raw from the start.
+    // Decided by the keeper before the opening's wait ends, fixed after.
+    enum class Speaks { Unsure, Telnet, Raw };
     enum ComPort { kComPortUnknown, kComPortAgreed, kComPortRefused };
+
+    bool speaksTelnet() const { return m_speaks.load() == Speaks::Telnet; }
 
     // What every call that touches the connection refuses first.
     int callRefusal() const {
@@ -417,14 +423,14 @@ private:
     }
 
     int settingsRefusal() const {
-        if (!m_rfc2217) return kNotOverRawTcp;
+        if (!speaksTelnet()) return kNotOverRawTcp;
         if (int e = callRefusal()) return e;
         if (m_comPort.load() == kComPortRefused) return kNotOverRawTcp;
         return 0;
     }
 
     int modemRefusal() const {
-        if (!m_rfc2217 || m_comPort.load() == kComPortRefused) return ENOTTY;
+        if (!speaksTelnet() || m_comPort.load() == kComPortRefused) return ENOTTY;
         return callRefusal();
     }
 
@@ -576,7 +582,9 @@ private:
             bool greeting;
             {
                 std::lock_guard lock(m_inMutex);
-                room = kHeldInput - heldLocked();
+                // While the kind is unsure the bytes are kept twice, as they
+                // came and decoded; as they came is never the shorter.
+                room = kHeldInput - std::max(heldLocked(), m_asTheyCame.size());
                 m_keeperStarved = room < kReadRoom;
                 greeting = m_greeting == Greeting::Waiting;
             }
@@ -622,7 +630,10 @@ private:
                 lose(soError);
             }
             reportOverdue();
-            if (greeting && !m_lost.load() && Clock::now() >= m_greetingDue) endGreeting();
+            if (greeting && !m_lost.load() && Clock::now() >= m_greetingDue) {
+                if (m_speaks.load() == Speaks::Unsure) becomeRaw();
+                endGreeting();
+            }
         }
     }
 
@@ -636,7 +647,7 @@ private:
             discard = std::min(m_discardRaw, raw.size());
             m_discardRaw -= discard;
         }
-        if (m_rfc2217) {
+        if (m_speaks.load() != Speaks::Raw) {
             if (discard > 0) {
                 std::string dropped;
                 m_parser.feed(raw.substr(0, discard), dropped, events);
@@ -646,6 +657,9 @@ private:
             data.assign(raw.substr(discard));
         }
         for (const telnet::TelnetEvent& e : events) handle(e);
+        // Still unsure: if the server never speaks Telnet, these bytes are
+        // its data exactly as they came, 0xFF and all.
+        if (m_speaks.load() == Speaks::Unsure) m_asTheyCame.append(raw);
         if (data.empty()) return;
         std::lock_guard lock(m_inMutex);
         m_in.append(data);
@@ -654,6 +668,13 @@ private:
 
     void handle(const telnet::TelnetEvent& e) {
         using Kind = telnet::TelnetEvent::Kind;
+        // A negotiation or a subnegotiation says the server speaks Telnet. A
+        // lone IAC before another byte does not: raw data holds that often.
+        if (e.kind != Kind::Command && m_speaks.load() == Speaks::Unsure) {
+            m_speaks.store(Speaks::Telnet);
+            m_asTheyCame.clear();
+            m_asTheyCame.shrink_to_fit();
+        }
         if (e.kind == Kind::Option) {
             std::string answer;
             m_options.received(e.code, e.option, answer);
@@ -750,6 +771,20 @@ private:
         return m_greeting == Greeting::Waiting;
     }
 
+    // The opening's wait is over and the server answered none of the
+    // negotiation: it serves a raw socket. What it sent is data as it came.
+    void becomeRaw() {
+        {
+            std::lock_guard lock(m_inMutex);
+            // Nothing was read yet: the workers take data only from Done.
+            m_in = std::move(m_asTheyCame);
+            m_inHead = 0;
+            m_speaks.store(Speaks::Raw);
+        }
+        m_asTheyCame.clear();
+        deliver([](NetworkEvents& ev) { ev.rawServer(); });
+    }
+
     // The connection stands: data kept meanwhile is the workers' now.
     void endGreeting() {
         {
@@ -768,7 +803,7 @@ private:
         {
             std::lock_guard lock(m_inMutex);
             if (m_greeting != Greeting::Waiting) return;
-            text = m_in.substr(m_inHead);
+            text = m_speaks.load() == Speaks::Unsure ? m_asTheyCame : m_in.substr(m_inHead);
             m_in.clear();
             m_inHead = 0;
             m_greeting = Greeting::Failed;
@@ -806,6 +841,7 @@ private:
 
     std::atomic<bool> m_closing{false};
     std::atomic<bool> m_lost{false};
+    std::atomic<Speaks> m_speaks;
     std::atomic<int> m_comPort{kComPortUnknown};
     std::atomic<bool> m_breakOn{false};
     std::atomic<std::thread::id> m_keeperId{};
@@ -874,6 +910,9 @@ private:
     telnet::TelnetParser m_parser;
     telnet::TelnetOptions m_options;
     Clock::time_point m_greetingDue{};
+    // The bytes as they came while the server's kind is unsure (read under
+    // m_inMutex with m_in's size, written by the keeper alone).
+    std::string m_asTheyCame;
 
     // Last: joined in the destructor before the members it uses go.
     std::thread m_keeper;

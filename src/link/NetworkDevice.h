@@ -32,9 +32,22 @@
 // when the option is agreed) or its refusal of the option, or, over raw TCP,
 // for kRawGreeting (nothing tells a raw server's words from the device's
 // but the close that follows them), at most `answerWithin`. Data that came
-// meanwhile is kept and delivered once the connection stands. If instead
-// the server closes, what it sent is its sentence, given to serverText()
-// before the opening fails with ECONNRESET, and never delivered as data.
+// meanwhile is kept and delivered once the connection stands: a connection
+// has no input older than itself, so what a device says at once (a boot
+// line) is the caller's to show, not to purge. If instead the server
+// closes, what it sent is its sentence, given to serverText() before the
+// opening fails with ECONNRESET, and never delivered as data.
+//
+// A server that speaks no Telnet. `HOST:PORT` asks for RFC 2217, but many
+// device servers and serial modules serve a plain socket. A server that has
+// answered none of the negotiation (no option verb, no subnegotiation; a
+// lone IAC and another byte is common in raw data and says nothing) by the
+// end of the opening's wait is a raw server: its bytes are data exactly,
+// from the first one (those that came during the wait are kept as they
+// came until the kind is known, 0xFF included), what is written goes
+// unescaped, and the connection behaves in all as raw TCP (below). The
+// opening's negotiation has reached its device by then; nothing else does.
+// rawServer() tells it once, before the opening returns.
 //
 // How it differs from the terminal device (SerialDevice.h):
 // - queued() reports at most 4095, as a tty's FIONREAD does, so the receive
@@ -56,7 +69,7 @@
 //   later of their writing and the moment the queue was seen empty, and then
 //   sends SET-PARITY. Whether the server changes parity exactly between two
 //   bytes is up to the server.
-// - writeAll() escapes 0xFF (doubled) over RFC 2217, nothing over raw TCP;
+// - writeAll() escapes 0xFF (doubled) to a Telnet server, nothing to a raw one;
 //   `written` counts the caller's bytes handed to the connection. It waits
 //   while the socket's queue is full and kOutputBuffer bytes wait behind it,
 //   so memory stays bounded; markClosing() ends the wait with ECANCELED.
@@ -96,8 +109,8 @@
 //   readSettings() and setParityAfterDrain() refuse with kNotOverRawTcp
 //   (after checkLineSettings(): EINVAL first), and nothing is sent; the modem
 //   calls refuse with ENOTTY, as a pseudo-terminal's do ("no modem lines").
-//   A server that refuses the COM-PORT option over Telnet is treated the same
-//   way.
+//   A server that refuses the COM-PORT option over Telnet, or speaks no
+//   Telnet at all, is treated the same way.
 //
 // Thread safety: as SerialDevice.h says, every call from any thread.
 #include "ComPortControl.h"
@@ -146,6 +159,10 @@ public:
     // The sentence a server sent before it closed a connection it refused
     // ("Port already in use"), without its line ends; never received data.
     virtual void serverText(std::string text) = 0;
+    // The server answered none of the Telnet negotiation of an RFC 2217
+    // opening: the connection runs as raw TCP (above). Once, before
+    // connectNetworkDevice() returns the device; never for a raw TCP address.
+    virtual void rawServer() = 0;
 };
 
 struct NetworkTiming {

@@ -267,5 +267,42 @@ TEST_F(NetworkPortTest, WhatTheDeviceSaysWhileTheOpeningWaitsIsShownAndCounted) 
     EXPECT_TRUE(recvArea().startsWith(QStringLiteral("boot 1.2"))) << recvArea().toStdString();
 }
 
+// Many serial device servers serve a plain socket behind HOST:PORT. One that
+// never negotiates is raw TCP: its bytes exactly, ours unescaped, the line
+// control greyed with the reason, said once on the status line; the address
+// kept is the one the user gave.
+TEST_F(NetworkPortTest, AServerThatNeverSpeaksTelnetRunsAsRawTcpWithEveryByteAsItIs) {
+    ProtocolPeer peer;
+    const QString address = QStringLiteral("rfc2217://127.0.0.1:%1").arg(peer.port());
+    keptBefore({address});
+    create();
+    QTest::mouseClick(check(1023), Qt::LeftButton);
+    ASSERT_TRUE(dlg->m_bHexDisplay);
+    openServedBy(peer, [&] {
+        peer.send(std::string("\x01\xFF\x02\xFF\xFF\x03", 6));
+        EXPECT_EQ(peer.receive(kHello.size()), kHello) << "the opening's negotiation, unanswered";
+    });
+    EXPECT_EQ(status(), str("%1 已连接：服务器不支持 RFC 2217，按原始 TCP 收发").arg(address));
+    for (int id : {1070, 1071, 1072}) {
+        EXPECT_FALSE(item(id)->isEnabled()) << id;
+        EXPECT_TRUE(item(id)->toolTip().contains(str("不支持 RFC 2217"))) << id;
+    }
+    EXPECT_TRUE(waitFor([&] { return recvArea() == QStringLiteral("01 FF 02 FF FF 03 "); })) << recvArea().toStdString();
+    EXPECT_TRUE(waitFor([&] { return edit(1053)->text() == str("接收：6"); })) << edit(1053)->text().toStdString();
+
+    dlg->m_editSend->setPlainText(QStringLiteral("FF 01 FF FF "));
+    dlg->m_bHexSend = true;
+    QTest::keyClick(dlg->m_editSend, Qt::Key_Return, Qt::ControlModifier);
+    std::string got;
+    EXPECT_TRUE(waitFor([&] {
+        got += peer.receiveFor(5);
+        return got.size() >= 4;
+    }));
+    EXPECT_EQ(got, std::string("\xFF\x01\xFF\xFF", 4)) << "sent as it is, nothing doubled";
+    EXPECT_TRUE(waitFor([&] { return edit(1050)->text() == str("发送：4"); }));
+    EXPECT_EQ(peer.receiveFor(50), "") << "no settings or lines went out";
+    EXPECT_EQ(kept(), QStringList{address}) << "the address as given, not rewritten as tcp://";
+}
+
 }  // namespace
 }  // namespace quillon::test

@@ -196,7 +196,7 @@ TEST(NetworkDeviceOpen, AServerThatClosesSilentlyIsRefusedWithoutASentence) {
     EXPECT_TRUE(events.events().empty());
 }
 
-TEST(NetworkDeviceOpen, AServerThatNeverNegotiatesIsOpenedAfterItsTimeAndSaidUnconfirmed) {
+TEST(NetworkDeviceOpen, ATelnetServerSilentOnComPortIsOpenedAfterItsTimeAndSaidUnconfirmed) {
     ProtocolPeer peer;
     RecordingNetworkEvents events;
     const NetworkTiming t = timing(200);
@@ -204,6 +204,8 @@ TEST(NetworkDeviceOpen, AServerThatNeverNegotiatesIsOpenedAfterItsTimeAndSaidUnc
     const Connected c = connectWhile(addressOf(peer, NetworkAddress::Protocol::Rfc2217), events, t, [&] {
         ASSERT_TRUE(peer.accept());
         EXPECT_EQ(peer.receive(kHello.size()), kHello);
+        // It speaks Telnet (BINARY agreed) but says nothing of COM-PORT.
+        peer.send(b({0xFF, 0xFD, 0}));
     });
     ASSERT_EQ(c.error, 0);
     EXPECT_GE(Clock::now() - started, t.answerWithin) << "the opening waited for the first word";
@@ -219,6 +221,70 @@ TEST(NetworkDeviceOpen, AServerThatNeverNegotiatesIsOpenedAfterItsTimeAndSaidUnc
     // And bytes still flow.
     peer.send("ok");
     EXPECT_EQ(readFromDevice(device, 2), "ok");
+}
+
+// Many device servers serve a plain socket behind an address typed as
+// HOST:PORT. Whatever they send is data, exactly, from the first byte, also
+// what came while the opening still waited to learn the kind.
+TEST(NetworkDeviceOpen, AServerThatNeverNegotiatesIsRawAndItsBytesAreDataExactly) {
+    ProtocolPeer peer;
+    RecordingNetworkEvents events;
+    const NetworkTiming t = timing(200);
+    const auto started = Clock::now();
+    const Connected c = connectWhile(addressOf(peer, NetworkAddress::Protocol::Rfc2217), events, t, [&] {
+        ASSERT_TRUE(peer.accept());
+        // In two reads, an IAC the last byte of the first.
+        peer.send(b({0x01, 0xFF}));
+        std::this_thread::sleep_for(milliseconds(20));
+        peer.send(b({0x02, 0xFF, 0xFF, 0x03}));
+        EXPECT_EQ(peer.receive(kHello.size()), kHello);
+    });
+    ASSERT_EQ(c.error, 0);
+    EXPECT_GE(Clock::now() - started, t.answerWithin) << "the kind is known at the end of the wait";
+    EXPECT_EQ(events.events(), std::vector{test::rawServerEvent()}) << "told once, before the opening returned";
+    SerialDevice& device = *c.device;
+    EXPECT_EQ(readFromDevice(device, 6), b({0x01, 0xFF, 0x02, 0xFF, 0xFF, 0x03}));
+    // Once raw, raw for good: a Telnet verb later is data too.
+    peer.send(b({0xFF, 0xFB, 44, 0xFF}));
+    EXPECT_EQ(readFromDevice(device, 4), b({0xFF, 0xFB, 44, 0xFF}));
+    // What is written goes as it is, and settings and lines stay off the wire.
+    std::size_t written = 0;
+    EXPECT_EQ(device.writeAll("\xFF\x01\xFF", 3, written), 0);
+    EXPECT_EQ(peer.receive(3), b({0xFF, 0x01, 0xFF}));
+    LineSettings s;
+    EXPECT_EQ(device.applySettings({9600, 8, kParityNone, kStopOne}), kNotOverRawTcp);
+    EXPECT_EQ(device.readSettings(s), kNotOverRawTcp);
+    unsigned lines = 0;
+    EXPECT_EQ(device.setModemLines(kLineDtr, true), ENOTTY);
+    EXPECT_EQ(device.readModemLines(lines), ENOTTY);
+    EXPECT_EQ(peer.receiveFor(50), "");
+    EXPECT_EQ(events.events().size(), 1u);
+}
+
+TEST(NetworkDeviceOpen, AnyTelnetAnswerDuringTheWaitKeepsTheServerTelnet) {
+    // ser2net's own opening before anything of ours is answered, and a
+    // server that only refuses: both speak Telnet, and their data is decoded.
+    for (const std::string& answer : {b({0xFF, 0xFB, 3}), b({0xFF, 0xFC, 0})}) {
+        ProtocolPeer peer;
+        RecordingNetworkEvents events;
+        const Connected c =
+            connectWhile(addressOf(peer, NetworkAddress::Protocol::Rfc2217), events, timing(200), [&] {
+                ASSERT_TRUE(peer.accept());
+                peer.send(b({'a', 0xFF, 0xFF}) + answer + b({'b'}));
+                EXPECT_EQ(peer.receive(kHello.size()), kHello);
+            });
+        ASSERT_EQ(c.error, 0);
+        EXPECT_EQ(readFromDevice(*c.device, 3), b({'a', 0xFF, 'b'}));
+        EXPECT_TRUE(events.events().empty());
+        std::size_t written = 0;
+        EXPECT_EQ(c.device->writeAll("\xFF", 1, written), 0);
+        std::string wire;
+        // An answer to its verb may come first.
+        const auto deadline = Clock::now() + milliseconds(kGuardMs);
+        while (wire.find(b({0xFF, 0xFF})) == std::string::npos && Clock::now() < deadline)
+            wire += peer.receiveFor(20);
+        EXPECT_NE(wire.find(b({0xFF, 0xFF})), std::string::npos) << "0xFF still doubled";
+    }
 }
 
 TEST(NetworkDeviceOpen, RefusalsCarryTheErrnoTheWindowShows) {

@@ -18,7 +18,7 @@
 namespace quillon::test {
 
 struct NetworkEvent {
-    enum class Kind { Confirmed, Unconfirmed, ServerText };
+    enum class Kind { Confirmed, Unconfirmed, ServerText, RawServer };
     Kind kind;
     NetworkSetting setting = NetworkSetting::BaudRate;
     std::uint32_t value = 0;
@@ -36,8 +36,12 @@ inline NetworkEvent serverTextEvent(std::string t) {
     return {NetworkEvent::Kind::ServerText, NetworkSetting::BaudRate, 0, std::move(t)};
 }
 
+inline NetworkEvent rawServerEvent() {
+    return {NetworkEvent::Kind::RawServer, NetworkSetting::BaudRate, 0, {}};
+}
+
 inline std::ostream& operator<<(std::ostream& os, const NetworkEvent& e) {
-    static const char* const kinds[] = {"confirmed", "unconfirmed", "serverText"};
+    static const char* const kinds[] = {"confirmed", "unconfirmed", "serverText", "rawServer"};
     return os << "{" << kinds[static_cast<int>(e.kind)] << " setting " << static_cast<int>(e.setting) << " value "
               << e.value << " text \"" << e.text << "\"}";
 }
@@ -47,6 +51,7 @@ public:
     void confirmed(NetworkSetting what, std::uint32_t value) override { add(confirmedEvent(what, value)); }
     void unconfirmed(NetworkSetting what, std::uint32_t asked) override { add(unconfirmedEvent(what, asked)); }
     void serverText(std::string text) override { add(serverTextEvent(std::move(text))); }
+    void rawServer() override { add(rawServerEvent()); }
 
     std::vector<NetworkEvent> events() const {
         std::lock_guard lock(m_mutex);
