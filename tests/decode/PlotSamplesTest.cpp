@@ -1,3 +1,4 @@
+#include "PlotIntake.h"
 #include "PlotSamples.h"
 
 #include <gtest/gtest.h>
@@ -106,6 +107,21 @@ TEST_F(PlotSamplesTest, ClearStartsOver) {
 TEST_F(PlotSamplesTest, ANameThatCsvMustQuoteIsQuoted) {
     add("say\"hi\"=1", 0);
     EXPECT_EQ(store.csv(), "time_s,\"say\"\"hi\"\"\"\n0.000,1\n");
+}
+
+TEST(PlotIntake, ALineCutOffByAnotherOpeningIsDropped) {
+    PlotIntake intake;
+    std::vector<std::string> refused;
+    const auto at = [](int ms) { return Clock::time_point(milliseconds(ms)); };
+    intake.take("a=1\r\na=2", at(0), 1, TextEncoding::Utf8, refused);
+    // The device went and came back: its first line is whole, and the
+    // half line before the gap joins nothing.
+    intake.take("5\r\na=3\r", at(100), 2, TextEncoding::Utf8, refused);
+    intake.take("\na=4\n", at(200), 2, TextEncoding::Utf8, refused);
+    EXPECT_EQ(intake.samples().csv(), "time_s,a,1\n0.000,1,\n0.100,,5\n0.100,3,\n0.200,4,\n");
+    intake.clear();
+    intake.take("b=1\n", at(300), 2, TextEncoding::Utf8, refused);
+    EXPECT_EQ(intake.samples().csv(), "time_s,b\n0.000,1\n");
 }
 
 }  // namespace
