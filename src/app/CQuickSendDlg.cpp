@@ -2,6 +2,7 @@
 
 #include "DialogBuilder.h"
 #include "DialogTemplate.h"
+#include "EncodingGuard.h"
 #include "Resource.h"
 
 #include <QCheckBox>
@@ -42,6 +43,11 @@ void CQuickSendDlg::Create() {
         auto* send = qobject_cast<QPushButton*>(GetDlgItem(IDC_QS_SEND + row));
         // The content as long as the send area's text may be.
         content->setMaxLength(4096);
+        auto* guard = new EncodingGuard(*content);
+        guard->setEncoding(m_encoding);
+        m_guards.push_back(guard);
+        connect(guard, &EncodingGuard::refused, this, &CQuickSendDlg::refusedCharacter);
+        connect(hex, &QCheckBox::toggled, guard, [guard](bool hexRow) { guard->setActive(!hexRow); });
         // No button is the default: Enter sends the row it is typed in, not
         // the first row's.
         send->setAutoDefault(false);
@@ -60,7 +66,7 @@ void CQuickSendDlg::SetRows(const std::vector<QuickSendRow>& rows) {
     for (int row = 0; row < kQuickSendRows; ++row) {
         const QuickSendRow r = static_cast<std::size_t>(row) < rows.size() ? rows[std::size_t(row)] : QuickSendRow{};
         qobject_cast<QLineEdit*>(GetDlgItem(IDC_QS_NAME + row))->setText(r.name);
-        qobject_cast<QLineEdit*>(GetDlgItem(IDC_QS_CONTENT + row))->setText(r.content);
+        m_guards[std::size_t(row)]->setText(r.content);
         qobject_cast<QCheckBox*>(GetDlgItem(IDC_QS_HEX + row))->setChecked(r.hex);
     }
 }
@@ -75,6 +81,11 @@ std::vector<QuickSendRow> CQuickSendDlg::Rows() const {
         r.hex = qobject_cast<QCheckBox*>(GetDlgItem(IDC_QS_HEX + row))->isChecked();
     }
     return rows;
+}
+
+void CQuickSendDlg::SetEncoding(TextEncoding encoding) {
+    m_encoding = encoding;
+    for (EncodingGuard* guard : m_guards) guard->setEncoding(encoding);
 }
 
 void CQuickSendDlg::ShowBeside(const QWidget& main) {

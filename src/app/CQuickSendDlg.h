@@ -4,13 +4,17 @@
 // window and shown beside it. It only shows and edits the rows: the main
 // window keeps the list (SendLists) and sends a row through its send path
 // when the row asks (sendRow), and takes the rows back whenever they were
-// edited (edited).
+// edited (edited). A text row's field refuses a character the encoding
+// chosen cannot carry (EncodingGuard.h), and says so (refusedCharacter).
 #include "QuickSend.h"
+#include "TextEncoding.h"
 
 #include <QDialog>
 #include <vector>
 
 namespace quillon {
+
+class EncodingGuard;
 
 class CQuickSendDlg : public QDialog {
     Q_OBJECT
@@ -25,6 +29,8 @@ public:
     void SetRows(const std::vector<QuickSendRow>& rows);
     // The rows as they stand in the controls.
     std::vector<QuickSendRow> Rows() const;
+    // The send area's encoding, in which text rows go out.
+    void SetEncoding(TextEncoding encoding);
 
     // Shows the window right of `main`'s frame, or left of it where the
     // screen has no room on the right, and brings it forward.
@@ -36,6 +42,8 @@ signals:
     // A field was left after an edit, a tick changed, or the window is
     // being hidden (a field may still be in the middle of an edit).
     void edited();
+    // A text row's field refused `character`, which the encoding cannot carry.
+    void refusedCharacter(const QString& character);
 
 protected:
     void hideEvent(QHideEvent* event) override;
@@ -43,6 +51,8 @@ protected:
 private:
     void Create();
     bool m_bCreated = false;
+    TextEncoding m_encoding = TextEncoding::Gbk;
+    std::vector<EncodingGuard*> m_guards;  // one per row's content, owned by the field
 };
 
 }  // namespace quillon

@@ -10,6 +10,7 @@
 #include "Icon134.h"
 #include "Resource.h"
 #include "SendAreaLimit.h"
+#include "StatusTexts.h"
 #include "TemplateComboBox.h"
 
 #include <QCheckBox>
@@ -87,7 +88,7 @@ bool CQuillonDlg::OnInitDialog() {
     m_layout.CaptureLayout();
 
     // The network ports used before, listed after the machine's own.
-    loadNetworkPorts();
+    const QString networkPortsSaid = m_networkPorts.load();
     EnumeratePorts();
     OnCbnSelchangePort();
 
@@ -149,9 +150,10 @@ bool CQuillonDlg::OnInitDialog() {
     checkBox(IDC_CHK_STD_BAUD)->setChecked(true);
     OnBnClickedStandardBaud();
 
-    // The send history and the quick-send list from the last run; a file
-    // that could not be taken is said on the status line.
-    ShowListStatus(m_lists.load());
+    // The send history and the quick-send list from the last run. What
+    // could not be taken of any list is said on the status line, together:
+    // one sentence would hide the other.
+    ShowListStatus(statusJoined({networkPortsSaid, m_lists.load()}));
 
     // Last, once every member they read has its starting value.
     StartWorkers();

@@ -276,8 +276,6 @@ private:
     void ChooseNetworkPort();
     // Adds the remembered network ports and the dialog's item to the list.
     void listNetworkPorts();
-    // Reads the remembered network ports at start; says what went wrong.
-    void loadNetworkPorts();
     // Delete on a remembered network port in the open list forgets it.
     bool forgetListedNetworkPort(int index);
     // The port chosen is a network port (m_strPortPath is its address).

@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QTimer>
 
 #include <utility>
 
@@ -79,12 +80,6 @@ bool CQuillonDlg::networkPortChosen() const {
     return isNetworkPortName(m_strPortPath);
 }
 
-void CQuillonDlg::loadNetworkPorts() {
-    const RememberedRead read = m_networkPorts.load();
-    if (read.outcome == RememberedRead::Outcome::SetAside) ShowStatus(statusNetworkPortsSetAside(read.setAsideAs));
-    if (read.outcome == RememberedRead::Outcome::Unreadable) ShowStatus(statusNetworkPortsUnreadable(read.error));
-}
-
 void CQuillonDlg::listNetworkPorts() {
     TemplateComboBox* list = comboBox(IDC_CB_PORT);
     for (int i = list->count() - 1; i >= 0; --i)
@@ -108,7 +103,7 @@ bool CQuillonDlg::forgetListedNetworkPort(int index) {
     TemplateComboBox* list = comboBox(IDC_CB_PORT);
     if (index < 0 || kindOf(*list, index) != kNetworkPort) return false;
     const QString address = list->itemText(index);
-    if (const int error = m_networkPorts.forget(address)) ShowStatus(statusNetworkPortsNotKept(error));
+    ShowListStatus(m_networkPorts.forget(address));
     list->removeItem(index);
     return true;
 }
@@ -152,7 +147,10 @@ void CQuillonDlg::ChooseNetworkPort() {
 }
 
 void CQuillonDlg::rememberNetworkPort(const QString& address) {
-    if (const int error = m_networkPorts.use(address)) ShowStatus(statusNetworkPortsNotKept(error));
+    // Said once the choice's or the connection's own sentence, which follows
+    // at once, has been shown: it would hide this one, said only once.
+    const QString said = m_networkPorts.use(address);
+    if (!said.isEmpty()) QTimer::singleShot(0, this, [this, said] { ShowStatus(said); });
 }
 
 void CQuillonDlg::openNetworkPort() {

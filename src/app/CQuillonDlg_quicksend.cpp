@@ -27,6 +27,7 @@ QString refusalText(RowPayload::Refusal refusal, int row) {
         return QStringLiteral("第%1行的16进制数据中包含非16进制字符或不成对的数字，数据未发送").arg(row + 1);
     case RowPayload::Refusal::TooLong:
         return QStringLiteral("第%1行的数据量较大,发送区最多发送4K字节,数据未发送").arg(row + 1);
+    case RowPayload::Refusal::Uncarried:  // said on the status line
     case RowPayload::Refusal::None: break;
     }
     return {};
@@ -43,9 +44,12 @@ void CQuillonDlg::installQuickSendKey() {
 void CQuillonDlg::OnNMClickQuickSend() {
     if (!m_dlgQuickSend) {
         m_dlgQuickSend = new CQuickSendDlg(this);
+        m_dlgQuickSend->SetEncoding(m_editSend->encoding());
         m_dlgQuickSend->SetRows(m_lists.quickSend());
         connect(m_dlgQuickSend, &CQuickSendDlg::sendRow, this, &CQuillonDlg::OnQuickSendRow);
         connect(m_dlgQuickSend, &CQuickSendDlg::edited, this, &CQuillonDlg::OnQuickSendEdited);
+        // Said as the send area says it.
+        connect(m_dlgQuickSend, &CQuickSendDlg::refusedCharacter, this, &CQuillonDlg::OnSendCharacterRefused);
     }
     m_dlgQuickSend->ShowBeside(*this);
 }
@@ -66,9 +70,14 @@ void CQuillonDlg::OnQuickSendRow(int row) {
         return;
     }
     const RowPayload payload = rowPayload(m_lists.quickSend()[static_cast<std::size_t>(row)], m_editSend->encoding());
-    if (payload.refusal != RowPayload::Refusal::None) {
+    if (payload.refusal == RowPayload::Refusal::Uncarried) {
+        // No box of the send area's says this: there it is refused as typed.
+        ShowStatus(statusRowNotEncodable(row, payload.uncarried, m_editSend->encoding()));
+    } else if (payload.refusal != RowPayload::Refusal::None) {
         QWidget* owner = m_dlgQuickSend ? static_cast<QWidget*>(m_dlgQuickSend) : this;
         Prompter::instance().message(owner, refusalText(payload.refusal, row), kTitleError, Prompter::Ok);
+    }
+    if (payload.refusal != RowPayload::Refusal::None) {
         if (m_dlgQuickSend) m_dlgQuickSend->GetDlgItem(IDC_QS_CONTENT + row)->setFocus();
         return;
     }

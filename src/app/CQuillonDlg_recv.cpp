@@ -4,6 +4,7 @@
 #include "CQuillonDlg.h"
 
 #include "CHexEdit.h"
+#include "CQuickSendDlg.h"
 #include "CRecvView.h"
 #include "StatusTexts.h"
 
@@ -40,6 +41,7 @@ void CQuillonDlg::OnEncodingChosen(TextEncoding encoding) {
     // stays as it was decoded. The send area shows its bytes anew.
     m_nTextEncoding = encoding;
     m_editSend->SetEncoding(encoding);
+    if (m_dlgQuickSend) m_dlgQuickSend->SetEncoding(encoding);
 }
 
 void CQuillonDlg::OnSendCharacterRefused(const QString& character) {

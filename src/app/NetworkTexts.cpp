@@ -123,16 +123,4 @@ QString statusReconnected(const QString& address) {
     return QStringLiteral("已重新连接 %1，等待服务器确认线路设置…").arg(address);
 }
 
-QString statusNetworkPortsNotKept(int error) {
-    return QStringLiteral("网络端口列表保存不了（错误 %1），只在本次运行中保留").arg(error);
-}
-
-QString statusNetworkPortsSetAside(const QString& setAsideAs) {
-    return QStringLiteral("记住的网络端口文件读不懂，已另存为 %1，列表从空开始").arg(setAsideAs);
-}
-
-QString statusNetworkPortsUnreadable(int error) {
-    return QStringLiteral("记住的网络端口文件读不出来（错误 %1），列表从空开始").arg(error);
-}
-
 }  // namespace quillon

@@ -52,12 +52,5 @@ QString networkPortTooltip(const QString& address);
 QString statusChosenNetworkPort(const QString& address);
 // Connected again after the connection was lost.
 QString statusReconnected(const QString& address);
-// The remembered network ports could not be kept (errno): they last for
-// this run only.
-QString statusNetworkPortsNotKept(int error);
-// The remembered network ports' file could not be taken: set aside under
-// `setAsideAs`, or not read at all (errno); the list starts empty.
-QString statusNetworkPortsSetAside(const QString& setAsideAs);
-QString statusNetworkPortsUnreadable(int error);
 
 }  // namespace quillon

@@ -20,6 +20,11 @@ RowPayload rowPayload(const QuickSendRow& row, TextEncoding encoding) {
             return payload;
         }
     } else {
+        payload.uncarried = uncarriedCharacter(row.content, encoding);
+        if (!payload.uncarried.isEmpty()) {
+            payload.refusal = RowPayload::Refusal::Uncarried;
+            return payload;
+        }
         payload.bytes = areaTextToSendBytes(row.content, encoding);
     }
     if (payload.bytes.empty()) payload.refusal = RowPayload::Refusal::Empty;

@@ -35,8 +35,11 @@ struct RowPayload {
         Empty,       // no byte to send
         InvalidHex,  // a hex row with a character that is no hex digit or blank, or a digit without its pair
         TooLong,     // more bytes than the send area holds (kSendAreaBytes)
+        Uncarried,   // a text row with a character the encoding cannot carry (`uncarried`),
+                     // which would go out as "?" (a row kept while another encoding was chosen)
     };
     Refusal refusal = Refusal::None;
+    QString uncarried;
     // The message's bytes, exactly as they go out, when not refused.
     std::string bytes;
 };

@@ -31,13 +31,25 @@ bool isHistory(const QJsonArray& items) {
     return true;
 }
 
+// A row's content: its text, or (as earlier versions kept it) its code page
+// 936 bytes.
+bool readRowContent(const QJsonObject& row, QString& content) {
+    if (row.contains("text")) {
+        content = row.value("text").toString();
+        return row.value("text").isString();
+    }
+    std::string bytes;
+    if (!hexToBytes(row.value("bytes"), bytes)) return false;
+    content = cp936ToAreaText(bytes);
+    return true;
+}
+
 bool isQuickSend(const QJsonArray& items) {
     if (items.size() > kQuickSendRows) return false;
-    std::string bytes;
+    QString content;
     for (const QJsonValue& item : items) {
         const QJsonObject o = item.toObject();
-        if (!item.isObject() || !o.value("name").isString() || !o.value("hex").isBool() ||
-            !hexToBytes(o.value("bytes"), bytes))
+        if (!item.isObject() || !o.value("name").isString() || !o.value("hex").isBool() || !readRowContent(o, content))
             return false;
     }
     return true;
@@ -46,66 +58,40 @@ bool isQuickSend(const QJsonArray& items) {
 }  // namespace
 
 SendLists::SendLists(Remembered files)
-    : m_files(std::move(files)),
-      m_rows(emptyQuickSendRows()),
-      m_historyFile{QStringLiteral("history"), QStringLiteral("历史记录")},
-      m_rowsFile{QStringLiteral("quick-send"), QStringLiteral("快捷发送列表")} {}
+    : m_rows(emptyQuickSendRows()),
+      m_historyFile(files, QStringLiteral("history"), QStringLiteral("历史记录")),
+      m_rowsFile(files, QStringLiteral("quick-send"), QStringLiteral("快捷发送列表")) {}
 
 QString SendLists::load() {
     QStringList said;
-    {
-        const RememberedRead r = m_files.read(m_historyFile.kind, isHistory);
-        std::vector<SentMessage> messages;
-        for (const QJsonValue& item : r.items) {
-            SentMessage m;
-            hexToBytes(item.toObject().value("bytes"), m.bytes);
-            m.hex = item.toObject().value("hex").toBool();
-            messages.push_back(std::move(m));
-        }
-        m_history.assign(std::move(messages));
-        if (const QString s = read(m_historyFile, r); !s.isEmpty()) said << s;
+    QJsonArray items;
+    said << m_historyFile.load(items, isHistory);
+    std::vector<SentMessage> messages;
+    for (const QJsonValue& item : items) {
+        SentMessage m;
+        hexToBytes(item.toObject().value("bytes"), m.bytes);
+        m.hex = item.toObject().value("hex").toBool();
+        messages.push_back(std::move(m));
     }
-    {
-        const RememberedRead r = m_files.read(m_rowsFile.kind, isQuickSend);
-        m_rows = emptyQuickSendRows();
-        for (qsizetype i = 0; i < r.items.size(); ++i) {
-            const QJsonObject o = r.items[i].toObject();
-            std::string bytes;
-            hexToBytes(o.value("bytes"), bytes);
-            QuickSendRow& row = m_rows[static_cast<std::size_t>(i)];
-            row.name = o.value("name").toString();
-            row.content = cp936ToAreaText(bytes);
-            row.hex = o.value("hex").toBool();
-        }
-        if (const QString s = read(m_rowsFile, r); !s.isEmpty()) said << s;
-    }
-    return said.join(QStringLiteral("；"));
-}
+    m_history.assign(std::move(messages));
 
-QString SendLists::read(Kept& list, RememberedRead r) {
-    switch (r.outcome) {
-    case RememberedRead::Outcome::Read:
-    case RememberedRead::Outcome::Missing: return {};
-    case RememberedRead::Outcome::SetAside:
-        if (r.setAsideAs.isEmpty()) {
-            list.writable = false;
-            return statusListNotMovedAside(list.name, r.error);
-        }
-        return statusListSetAside(list.name, r.setAsideAs);
-    case RememberedRead::Outcome::Unreadable:
-        // Not written over either: it may hold what the user had, readable
-        // again once its permissions are put right.
-        list.writable = false;
-        return statusListUnreadable(list.name, r.error);
+    said << m_rowsFile.load(items, isQuickSend);
+    m_rows = emptyQuickSendRows();
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const QJsonObject o = items[i].toObject();
+        QuickSendRow& row = m_rows[static_cast<std::size_t>(i)];
+        row.name = o.value("name").toString();
+        readRowContent(o, row.content);
+        row.hex = o.value("hex").toBool();
     }
-    return {};
+    return statusJoined(said);
 }
 
 QString SendLists::historyChanged() {
     QJsonArray items;
     for (const SentMessage& m : m_history.messages())
         items.append(QJsonObject{{"bytes", bytesToHex(m.bytes)}, {"hex", m.hex}});
-    return write(m_historyFile, items);
+    return m_historyFile.save(items);
 }
 
 QString SendLists::setQuickSend(std::vector<QuickSendRow> rows) {
@@ -114,18 +100,8 @@ QString SendLists::setQuickSend(std::vector<QuickSendRow> rows) {
     m_rows = std::move(rows);
     QJsonArray items;
     for (const QuickSendRow& row : m_rows)
-        items.append(QJsonObject{
-            {"name", row.name}, {"bytes", bytesToHex(areaTextToCp936(row.content))}, {"hex", row.hex}});
-    return write(m_rowsFile, items);
-}
-
-QString SendLists::write(Kept& list, const QJsonArray& items) {
-    if (!list.writable) return {};
-    const int error = m_files.write(list.kind, items);
-    const bool said = error == list.lastError;
-    list.lastError = error;
-    if (error == 0 || said) return {};
-    return statusListNotKept(list.name, m_files.folder(), error);
+        items.append(QJsonObject{{"name", row.name}, {"text", row.content}, {"hex", row.hex}});
+    return m_rowsFile.save(items);
 }
 
 }  // namespace quillon

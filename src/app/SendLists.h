@@ -1,19 +1,21 @@
 #pragma once
 // The two lists the sending builds up, kept across starts in the
 // configuration folder (Remembered.h): the send history ("history.json") and
-// the quick-send list ("quick-send.json"). Each item's bytes are hex text in
-// the file ("41 54 0D 0A"), never decoded text, so they come back exactly.
+// the quick-send list ("quick-send.json").
 //
 //   history:    [{"bytes": "41 54", "hex": false}, ...]               newest first
-//   quick-send: [{"name": "poll", "bytes": "30 31 20 30 33", "hex": true}, ...]   one per row
+//   quick-send: [{"name": "poll", "text": "01 03 00 00", "hex": true}, ...]   one per row
 //
-// (A hex row's or hex message's bytes are its hex text's characters, as the
-// send area holds them.) A list is written whole each time it changes. What
-// went wrong is returned as a sentence for the status line, each cause once:
-// a file set aside or unreadable at the start, a list that cannot be
-// written (kept for the session only, said again only when the cause
-// changes). A list whose unreadable file could not even be moved aside is
-// not written this session, so that the file stays as it was.
+// A sent message is bytes: they are hex text in the file ("41 54 0D 0A"),
+// never decoded text, so they come back exactly (a hex message's bytes are
+// its hex text's characters, as the send area holds them). A quick-send row
+// is text as typed, which goes out in the encoding chosen when it is sent:
+// it is kept as text (UTF-8 in the file), so that a character code page 936
+// has no form for comes back too. A row of the form earlier versions wrote,
+// {"name", "bytes", "hex"} with the text's code page 936 bytes, is still read.
+//
+// A list is written whole each time it changes; what went wrong is said as
+// RememberedList words it.
 //
 // Window thread only.
 #include "QuickSend.h"
@@ -44,23 +46,11 @@ public:
     // list's; as historyChanged().
     QString setQuickSend(std::vector<QuickSendRow> rows);
 
-    const Remembered& files() const { return m_files; }
-
 private:
-    struct Kept {
-        QString kind;
-        QString name;           // in sentences
-        bool writable = true;   // false: its file could not be moved aside
-        int lastError = 0;      // of the last write, said once
-    };
-    QString read(Kept& list, RememberedRead read);
-    QString write(Kept& list, const QJsonArray& items);
-
-    Remembered m_files;
     SendHistory m_history;
     std::vector<QuickSendRow> m_rows;
-    Kept m_historyFile;
-    Kept m_rowsFile;
+    RememberedList m_historyFile;
+    RememberedList m_rowsFile;
 };
 
 }  // namespace quillon

@@ -21,6 +21,10 @@ QString remedyFor(const std::vector<PortHolder>& holders) {
     return {};
 }
 
+QString encodingName(TextEncoding encoding) {
+    return encoding == TextEncoding::Utf8 ? QStringLiteral("UTF-8") : QStringLiteral("GBK");
+}
+
 }  // namespace
 
 QString adapterTooltip(const AdapterIdentity& id) {
@@ -109,8 +113,7 @@ QString statusNotSent(const QString& port) {
 }
 
 QString statusNotEncodable(const QString& character, TextEncoding encoding) {
-    const QString name = encoding == TextEncoding::Utf8 ? QStringLiteral("UTF-8") : QStringLiteral("GBK");
-    return QStringLiteral("%1 编码无法表示“%2”，未输入").arg(name, character);
+    return QStringLiteral("%1 编码无法表示“%2”，未输入").arg(encodingName(encoding), character);
 }
 
 QString statusListSetAside(const QString& list, const QString& asideAs) {
@@ -127,6 +130,16 @@ QString statusListUnreadable(const QString& list, int error) {
 
 QString statusListNotKept(const QString& list, const QString& folder, int error) {
     return QStringLiteral("%1无法保存到 %2（错误 %3），只保留到程序关闭").arg(list, folder).arg(error);
+}
+
+QString statusJoined(const QStringList& sentences) {
+    QStringList said = sentences;
+    said.removeAll(QString());
+    return said.join(QStringLiteral("；"));
+}
+
+QString statusRowNotEncodable(int row, const QString& character, TextEncoding encoding) {
+    return QStringLiteral("%1 编码无法表示第%2行的“%3”，数据未发送").arg(encodingName(encoding)).arg(row + 1).arg(character);
 }
 
 QString statusRowPortClosed() {

@@ -9,6 +9,7 @@
 #include "TextEncoding.h"
 
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 namespace quillon {
@@ -54,9 +55,9 @@ QString statusNotSent(const QString& port);
 // cannot carry: refused, rather than sent as "?".
 QString statusNotEncodable(const QString& character, TextEncoding encoding);
 
-// The lists kept across starts (SendLists.h); `list` is the list's name
-// ("历史记录", "快捷发送列表"). A file that was not the list, moved aside to
-// `asideAs`: the list starts empty.
+// The lists kept across starts (Remembered.h); `list` is the list's name
+// ("历史记录", "快捷发送列表", "网络端口列表"). A file that was not the list,
+// moved aside to `asideAs`: the list starts empty.
 QString statusListSetAside(const QString& list, const QString& asideAs);
 // A file that was not the list and could not be moved aside either: the list
 // starts empty and is not written this session, so the file stays.
@@ -65,11 +66,16 @@ QString statusListNotMovedAside(const QString& list, int error);
 QString statusListUnreadable(const QString& list, int error);
 // A list that could not be written into `folder`: kept until the program ends.
 QString statusListNotKept(const QString& list, const QString& folder, int error);
+// What several lists said at once, in one sentence; the empty ones left out.
+QString statusJoined(const QStringList& sentences);
 
 // A quick-send row refused on the main window's side: the port is not open;
 // the row before it still waits to be sent.
 QString statusRowPortClosed();
 QString statusRowWaiting();
+// A row whose text holds `character`, which `encoding` cannot carry (a row
+// kept while another encoding was chosen): nothing was sent rather than "?".
+QString statusRowNotEncodable(int row, const QString& character, TextEncoding encoding);
 
 // The line-control group's texts. They concern the port open now, which the
 // sentence before has named.

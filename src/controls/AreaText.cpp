@@ -41,4 +41,17 @@ QString uncarriedCharacter(QStringView text, TextEncoding encoding)
     return text.mid(qsizetype(found.at), qsizetype(found.units)).toString();
 }
 
+QStringList uncarriedCharacters(QStringView text, TextEncoding encoding)
+{
+    QStringList found;
+    for (qsizetype from = 0; from < text.size();) {
+        const Uncarried next = areaTextUncarried(units(text.mid(from)), encoding);
+        if (next.at == std::u16string_view::npos)
+            break;
+        found << text.mid(from + qsizetype(next.at), qsizetype(next.units)).toString();
+        from += qsizetype(next.at + next.units);
+    }
+    return found;
+}
+
 } // namespace quillon

@@ -7,6 +7,7 @@
 #include "text/TextEncoding.h"
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <cstddef>
@@ -36,5 +37,7 @@ qsizetype areaTextFitting(QStringView text, std::size_t bytes, TextEncoding enco
 // The first character of `text` that the encoding cannot carry (it would go
 // out as "?"); empty when there is none.
 QString uncarriedCharacter(QStringView text, TextEncoding encoding);
+// Every such character of `text`, in order.
+QStringList uncarriedCharacters(QStringView text, TextEncoding encoding);
 
 } // namespace quillon

@@ -11,12 +11,15 @@
 
 #include <QAbstractItemView>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
 
 #include <arpa/inet.h>
+#include <cerrno>
+#include <ostream>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -68,7 +71,7 @@ protected:
     void keptBefore(const QStringList& addresses) {
         const Remembered store(QString::fromStdString(tree.roots().configFolder));
         NetworkPortList list(store);
-        for (auto it = addresses.rbegin(); it != addresses.rend(); ++it) ASSERT_EQ(list.use(*it), 0);
+        for (auto it = addresses.rbegin(); it != addresses.rend(); ++it) ASSERT_EQ(list.use(*it), QString());
     }
     QStringList kept() const {
         const Remembered store(QString::fromStdString(tree.roots().configFolder));
@@ -122,6 +125,24 @@ protected:
         serve();
         ASSERT_TRUE(waitFor([&] { return dlg->m_bPortOpen && dlg->m_hComm.valid(); })) << status().toStdString();
         EXPECT_TRUE(prompter.messages.empty());
+    }
+
+    QString folder() const { return QString::fromStdString(tree.roots().configFolder); }
+    QString file() const { return folder() + QStringLiteral("/network-ports.json"); }
+    void keptRaw(const QByteArray& content) {
+        QDir().mkpath(folder());
+        QFile f(file());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    // Adds `address` through the dialog, as a user does.
+    void add(const QString& address) {
+        ASSERT_TRUE(withDialog([&](CNetworkPortDlg& d) {
+            type(d, address);
+            clickOk(d);
+        }));
+        // What the list has to say comes after the choice's own sentence.
+        QCoreApplication::processEvents();
     }
 };
 
@@ -208,6 +229,94 @@ TEST_F(NetworkPortTest, AKeptFileThatIsNotTheListIsSetAsideAndSaid) {
     create();
     EXPECT_TRUE(status().contains(str("另存为"))) << status().toStdString();
     EXPECT_EQ(listed(), (QStringList{"ttyV0", str("添加网络端口...")}));
+}
+
+// A kept file that holds something other than addresses (edited by hand,
+// damaged on the way) is set aside whole and said, as every kept list's is,
+// never trimmed to what reads and written over.
+struct NotTheListCase {
+    const char* name;
+    QByteArray content;
+};
+
+std::ostream& operator<<(std::ostream& os, const NotTheListCase& c) { return os << c.name; }
+
+class NetworkPortFileNotTheList : public NetworkPortTest, public ::testing::WithParamInterface<NotTheListCase> {};
+
+TEST_P(NetworkPortFileNotTheList, IsSetAsideWholeAndSaid) {
+    keptRaw(GetParam().content);
+    create();
+    const QString said = status();
+    const QString start = str("网络端口列表文件无法识别，已另存为 ") + file();
+    ASSERT_TRUE(said.startsWith(start)) << said.toStdString();
+    EXPECT_TRUE(said.endsWith(str("，网络端口列表从空开始"))) << said.toStdString();
+    EXPECT_EQ(listed(), (QStringList{"ttyV0", str("添加网络端口...")}));
+    QFile aside(said.mid(start.size() - file().size()).section(str("，"), 0, 0));
+    ASSERT_TRUE(aside.open(QIODevice::ReadOnly)) << aside.fileName().toStdString();
+    EXPECT_EQ(aside.readAll(), GetParam().content) << "kept as it was";
+    // The list starts afresh beside it.
+    add(QStringLiteral("tcp://10.0.0.9:4001"));
+    EXPECT_EQ(kept(), QStringList{"tcp://10.0.0.9:4001"});
+    EXPECT_TRUE(aside.exists());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, NetworkPortFileNotTheList, ::testing::Values(
+    NotTheListCase{"AnEntryThatIsNoAddress",
+                   R"({"list":"network-ports","version":1,"items":[{"address":"tcp://10.0.0.2:4001"},{"address":"10.0.0.3"}]})"},
+    NotTheListCase{"AnAddressThatIsNoText",
+                   R"({"list":"network-ports","version":1,"items":[{"address":4001}]})"},
+    NotTheListCase{"AnEntryThatIsNoObject",
+                   R"({"list":"network-ports","version":1,"items":["tcp://10.0.0.2:4001"]})"},
+    NotTheListCase{"MoreThanTen",
+                   R"({"list":"network-ports","version":1,"items":[)"
+                   R"({"address":"h:1"},{"address":"h:2"},{"address":"h:3"},{"address":"h:4"},{"address":"h:5"},)"
+                   R"({"address":"h:6"},{"address":"h:7"},{"address":"h:8"},{"address":"h:9"},{"address":"h:10"},)"
+                   R"({"address":"h:11"}]})"},
+    NotTheListCase{"CutShort", R"({"list":"network-ports","version":1,"items":[{"addr)"}),
+    [](const ::testing::TestParamInfo<NotTheListCase>& r) { return std::string(r.param.name); });
+
+TEST_F(NetworkPortTest, AnAddressKeptInShortFormIsTakenInFullForm) {
+    keptRaw(R"({"list":"network-ports","version":1,"items":[{"address":"10.0.0.2:4001"},{"address":"tcp://10.0.0.3:4001"}]})");
+    create();
+    EXPECT_EQ(listed(), (QStringList{"ttyV0", "rfc2217://10.0.0.2:4001", "tcp://10.0.0.3:4001", str("添加网络端口...")}));
+    EXPECT_TRUE(status().isEmpty()) << status().toStdString();
+}
+
+TEST_F(NetworkPortTest, AFileThatCannotBeReadIsSaidWithItsCauseAndNeverWrittenOver) {
+    // A folder where the file should be: unreadable for root as well.
+    ASSERT_TRUE(QDir().mkpath(file()));
+    create();
+    EXPECT_EQ(status(), str("网络端口列表文件读取失败（错误 %1），网络端口列表从空开始，本次不保存").arg(EISDIR));
+    add(QStringLiteral("tcp://10.0.0.9:4001"));
+    EXPECT_EQ(listed(), (QStringList{"ttyV0", "tcp://10.0.0.9:4001", str("添加网络端口...")})) << "for the session";
+    EXPECT_TRUE(QFileInfo(file()).isDir()) << "left as it was";
+    EXPECT_FALSE(status().contains(str("网络端口列表"))) << "nothing more to say: " << status().toStdString();
+}
+
+TEST_F(NetworkPortTest, AListThatCannotBeWrittenIsSaidWithItsCauseOnce) {
+    // A file where the folder should be: refused for root as well.
+    QDir().mkpath(QFileInfo(folder()).path());
+    QFile blocker(folder());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    create();
+    EXPECT_TRUE(status().isEmpty()) << "no list yet: " << status().toStdString();
+    add(QStringLiteral("tcp://10.0.0.9:4001"));
+    EXPECT_EQ(status(), str("网络端口列表无法保存到 %1（错误 %2），只保留到程序关闭").arg(folder()).arg(ENOTDIR));
+    add(QStringLiteral("tcp://10.0.0.8:4001"));
+    EXPECT_FALSE(status().contains(str("网络端口列表"))) << "the same cause is said once: " << status().toStdString();
+    EXPECT_EQ(listed(), (QStringList{"ttyV0", "tcp://10.0.0.8:4001", "tcp://10.0.0.9:4001", str("添加网络端口...")}));
+}
+
+TEST_F(NetworkPortTest, EveryListThatCouldNotBeTakenAtTheStartIsSaid) {
+    keptRaw("{ damaged");
+    QFile history(folder() + QStringLiteral("/history.json"));
+    ASSERT_TRUE(history.open(QIODevice::WriteOnly));
+    history.write("[]");
+    history.close();
+    create();
+    EXPECT_TRUE(status().startsWith(str("网络端口列表文件无法识别"))) << status().toStdString();
+    EXPECT_TRUE(status().contains(str("；历史记录文件无法识别"))) << status().toStdString();
 }
 
 TEST_F(NetworkPortTest, ARefusedConnectionShowsItsBoxAndTheWindowWasNeverBlocked) {

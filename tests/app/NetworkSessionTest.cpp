@@ -44,7 +44,7 @@ protected:
         {
             const Remembered store(QString::fromStdString(tree.roots().configFolder));
             NetworkPortList kept(store);
-            ASSERT_EQ(kept.use(address), 0);
+            ASSERT_EQ(kept.use(address), QString());
         }
         create();
         dlg->show();

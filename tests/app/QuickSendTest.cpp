@@ -10,8 +10,11 @@
 #include "CQuickSendDlg.h"
 #include "Checksum.h"
 #include "DialogBuilder.h"
+#include "RecvViewMenu.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
 #include <QLabel>
 
 namespace quillon::test {
@@ -178,8 +181,7 @@ TEST_F(QuickSendTest, TheRowsAreKeptAcrossAStart) {
         << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
     ASSERT_EQ(config.items("quick-send").size(), 20);
     EXPECT_EQ(config.items("quick-send")[3].toObject().value("name").toString(), QString::fromUtf8("复位"));
-    EXPECT_EQ(config.items("quick-send")[3].toObject().value("bytes").toString(),
-              QStringLiteral("41 54 2B 52 53 54"));
+    EXPECT_EQ(config.items("quick-send")[3].toObject().value("text").toString(), QStringLiteral("AT+RST"));
     QTest::mouseClick(qobject_cast<QCheckBox*>(q->GetDlgItem(1145)), Qt::LeftButton);
     EXPECT_TRUE(config.items("quick-send")[4].toObject().value("hex").toBool());
     // A field in the middle of an edit when the window closes is kept too.
@@ -196,10 +198,66 @@ TEST_F(QuickSendTest, TheRowsAreKeptAcrossAStart) {
     EXPECT_TRUE(qobject_cast<QCheckBox*>(q->GetDlgItem(1145))->isChecked());
     EXPECT_EQ(field(1125)->text(), QStringLiteral("0D 0A"));
     EXPECT_EQ(field(1126)->text(), QString::fromUtf8("中文"));
-    EXPECT_EQ(config.items("quick-send")[5].toObject().value("bytes").toString(), QStringLiteral("D6 D0 CE C4"))
-        << "code page 936 bytes, not decoded text";
+    EXPECT_EQ(config.items("quick-send")[5].toObject().value("text").toString(), QString::fromUtf8("中文"))
+        << "the text itself, not its bytes in one encoding";
     sendRow(4);
     EXPECT_EQ(got(2), "\r\n");
+}
+
+// Code page 936 cannot carry the emoji or the Hangul syllable; UTF-8 can.
+TEST_F(QuickSendTest, ARowRefusesWhatTheEncodingCannotCarryAndKeepsWhatItCanExactlyAcrossAStart) {
+    const QString beyond936 = QString::fromUtf16(u"A\U0001F600\u00E9\uD55C");
+    const std::string asUtf8 = "A\xF0\x9F\x98\x80\xC3\xA9\xED\x95\x9C";
+    openByLink();
+    QLineEdit* content = field(1121);
+    content->setFocus();
+    // Typed as one key, composed by an input method, pasted: each refused
+    // whole and said, as in the send area.
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString::fromUtf16(u"\U0001F600"));
+    QCoreApplication::sendEvent(content, &key);
+    EXPECT_EQ(content->text(), QString());
+    EXPECT_EQ(edit(1067)->text(), str("GBK 编码无法表示“😀”，未输入"));
+    content->insert(QStringLiteral("AT"));
+    content->insert(beyond936);
+    EXPECT_EQ(content->text(), QStringLiteral("AT"));
+    QGuiApplication::clipboard()->setText(QString::fromUtf16(u"x\uD55C"));
+    content->paste();
+    EXPECT_EQ(content->text(), QStringLiteral("AT"));
+    EXPECT_EQ(edit(1067)->text(), str("GBK 编码无法表示“한”，未输入"));
+    // What code page 936 has is let in; a hex row's text is never encoded.
+    content->insert(QString::fromUtf8("é中"));
+    EXPECT_EQ(content->text(), QString::fromUtf8("ATé中"));
+    setRow(1, {}, QString(), true);
+    field(1122)->insert(QString::fromUtf16(u"\U0001F600"));
+    EXPECT_EQ(field(1122)->text(), QString::fromUtf16(u"\U0001F600"));
+
+    // Under UTF-8 the row takes it, and sends exactly its UTF-8.
+    dlg->m_editRecv->OnCommand(RecvCommand::EncodingUtf8);
+    content->clear();
+    content->insert(beyond936);
+    EXPECT_EQ(content->text(), beyond936);
+    sendRow(0);
+    EXPECT_EQ(got(asUtf8.size()), asUtf8);
+    closeWindow();
+
+    // The next start begins in GBK: the row is kept as it was, and shown,
+    // but not sent with "?" in place of what GBK has no form for.
+    openWindow();
+    openByLink();
+    EXPECT_EQ(field(1121)->text(), beyond936);
+    sendRow(0);
+    EXPECT_EQ(edit(1067)->text(), str("GBK 编码无法表示第1行的“😀”，数据未发送"));
+    EXPECT_TRUE(prompter.messages.empty());
+    // Edited around it, it is still kept; nothing new of the kind comes in.
+    field(1121)->end(false);
+    field(1121)->insert(QStringLiteral("!"));
+    EXPECT_EQ(field(1121)->text(), beyond936 + QStringLiteral("!"));
+    field(1121)->insert(QString::fromUtf16(u"\U0001F600"));
+    EXPECT_EQ(field(1121)->text(), beyond936 + QStringLiteral("!"));
+    dlg->m_editRecv->OnCommand(RecvCommand::EncodingUtf8);
+    sendRow(0);
+    EXPECT_EQ(got(asUtf8.size() + 1), asUtf8 + "!");
+    EXPECT_EQ(received, asUtf8 + asUtf8 + "!");
 }
 
 }  // namespace

@@ -5,13 +5,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
+#include <functional>
+#include <ostream>
 #include <thread>
 
 namespace quillon {
@@ -90,6 +93,75 @@ TEST_F(RememberedTest, AFolderThatCannotBeMadeIsSaidNotFatal) {
     const Remembered remembered(folder());
     EXPECT_NE(remembered.write("history", items({"41"})), 0);
     EXPECT_EQ(remembered.read("history").outcome, RememberedRead::Outcome::Missing);
+}
+
+// A list that cannot be written is said with the cause the system gave, and
+// leaves the folder as it was: the file unchanged, no temporary file behind.
+struct UnwritableCase {
+    const char* name;
+    int error;
+    // Makes `folder` (the list folder, its parent made) refuse the write.
+    std::function<void(const QString& folder)> block;
+    // The folder the list is kept in, from the scratch folder's config/quillon.
+    std::function<QString(const QString& folder)> keptIn = [](const QString& folder) { return folder; };
+};
+
+std::ostream& operator<<(std::ostream& os, const UnwritableCase& c) { return os << c.name; }
+
+class UnwritableList : public RememberedTest, public ::testing::WithParamInterface<UnwritableCase> {};
+
+TEST_P(UnwritableList, IsRefusedWithTheSystemsOwnCause) {
+    QDir().mkpath(scratch.filePath(QStringLiteral("config")));
+    GetParam().block(folder());
+    const QString keptIn = GetParam().keptIn(folder());
+    const QStringList before = QDir(scratch.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+    const Remembered remembered(keptIn);
+    EXPECT_EQ(remembered.write("history", items({"41"})), GetParam().error);
+    EXPECT_EQ(QDir(folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              GetParam().error == EISDIR ? QStringList{"history.json"} : QStringList{})
+        << "nothing left behind";
+    EXPECT_EQ(QDir(scratch.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UnwritableList,
+    ::testing::Values(
+        // A file where the folder should be.
+        UnwritableCase{"FolderIsAFile", ENOTDIR,
+                       [](const QString& folder) {
+                           QFile f(folder);
+                           ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                       }},
+        // A folder where the file should be: no rename replaces it.
+        UnwritableCase{"FileIsAFolder", EISDIR,
+                       [](const QString& folder) { ASSERT_TRUE(QDir().mkpath(folder + "/history.json")); }},
+        // A link that leads to itself where the folder should be.
+        UnwritableCase{"FolderLinksToItself", ELOOP,
+                       [](const QString& folder) { ASSERT_TRUE(QFile::link(folder, folder)); }},
+        // A folder name longer than any file system takes ($XDG_CONFIG_HOME
+        // is the user's to set).
+        UnwritableCase{"FolderNameTooLong", ENAMETOOLONG, [](const QString&) {},
+                       [](const QString& folder) { return folder + "/" + QString(300, QLatin1Char('x')); }}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(RememberedTest, AFileThatCannotBeReadIsSaidWithItsCauseAndLeftAsItIs) {
+    // A folder where the file should be opens, but cannot be read, for
+    // root as well.
+    ASSERT_TRUE(QDir().mkpath(file("history")));
+    const RememberedRead read = Remembered(folder()).read("history");
+    EXPECT_EQ(read.outcome, RememberedRead::Outcome::Unreadable);
+    EXPECT_EQ(read.error, EISDIR);
+    EXPECT_TRUE(QFileInfo(file("history")).isDir());
+}
+
+TEST_F(RememberedTest, AFileKeepsThePermissionsItsUserGaveIt) {
+    const Remembered remembered(folder());
+    ASSERT_EQ(remembered.write("history", items({"41"})), 0);
+    const QFileDevice::Permissions own = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    ASSERT_TRUE(QFile::setPermissions(file("history"), own));
+    ASSERT_EQ(remembered.write("history", items({"42"})), 0);
+    EXPECT_EQ(QFile::permissions(file("history")) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser), own);
+    EXPECT_EQ(remembered.read("history").items, items({"42"}));
 }
 
 TEST_F(RememberedTest, TwoInstancesWritingAtOnceLeaveOneWholeList) {

@@ -127,6 +127,9 @@ INSTANTIATE_TEST_SUITE_P(Table, QuickSendRowPayload, ::testing::Values(
     RowCase{"HexWithAForeignCharacter", row(u"01 0G", true), RowPayload::Refusal::InvalidHex, ""},
     RowCase{"HexWithALoneDigit", row(u"01 03 0", true), RowPayload::Refusal::InvalidHex, ""},
     RowCase{"HexWithAChineseCharacter", row(u"01 中", true), RowPayload::Refusal::InvalidHex, ""},
+    // Code page 936 has no form for the emoji and the Hangul syllable: the
+    // row goes out whole or not at all, never with "?" in their place.
+    RowCase{"TextCodePage936CannotCarry", row(u"A\U0001F600\u00E9\uD55C", false), RowPayload::Refusal::Uncarried, ""},
     RowCase{"EmptyText", row(u"", false), RowPayload::Refusal::Empty, ""},
     RowCase{"BlankHex", row(u"   ", true), RowPayload::Refusal::Empty, ""},
     // Hex digits in a text row are just text.
@@ -137,6 +140,9 @@ TEST(QuickSendRowPayload, ATextRowGoesOutInTheEncodingChosenAndAHexRowAsItsBytes
     EXPECT_EQ(rowPayload(row(u"AT中", false), TextEncoding::Utf8).bytes, "AT\xE4\xB8\xAD");
     EXPECT_EQ(rowPayload(row(u"AT中", false), TextEncoding::Gbk).bytes, "AT\xD6\xD0");
     EXPECT_EQ(rowPayload(row(u"01 FF", true), TextEncoding::Utf8).bytes, "\x01\xFF");
+    const QuickSendRow beyond936 = row(u"A\U0001F600\u00E9\uD55C", false);
+    EXPECT_EQ(rowPayload(beyond936, TextEncoding::Utf8).bytes, "A\xF0\x9F\x98\x80\xC3\xA9\xED\x95\x9C");
+    EXPECT_EQ(rowPayload(beyond936, TextEncoding::Gbk).uncarried, QString::fromUtf16(u"\U0001F600")) << "the first one named";
 }
 
 TEST(QuickSendRowPayload, MoreThanTheSendAreaHoldsIsRefusedWhole) {
@@ -168,11 +174,12 @@ protected:
     QTemporaryDir scratch;
 };
 
-TEST_F(SendListsTest, BytesGoIntoTheFileAsHexTextAndComeBackExactly) {
+TEST_F(SendListsTest, BytesAndTextsGoIntoTheFileAsTheyAreAndComeBackExactly) {
     // Every byte value, line breaks and raw bytes, code page 936 text, and
-    // hex input's hex byte text.
+    // hex input's hex byte text; rows of text code page 936 cannot carry.
     std::string all;
     for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
+    std::vector<QuickSendRow> rows = emptyQuickSendRows();
     {
         SendLists lists{Remembered(folder())};
         EXPECT_TRUE(lists.load().isEmpty());
@@ -180,8 +187,9 @@ TEST_F(SendListsTest, BytesGoIntoTheFileAsHexTextAndComeBackExactly) {
         lists.history().record(text("AT\r\n\xD6\xD0"));
         lists.history().record(hex("01 03 00 "));
         EXPECT_TRUE(lists.historyChanged().isEmpty());
-        std::vector<QuickSendRow> rows = emptyQuickSendRows();
         rows[0] = {QStringLiteral("读寄存器"), QStringLiteral("01 03 00 00 00 01"), true};
+        rows[1] = {QStringLiteral("表情"), QString::fromUtf16(u"A\U0001F600\u00E9\uD55C"), false};
+        rows[2] = {QStringLiteral("utf-8"), sendBytesToAreaText("\xE4\xB8\xAD\xFF", TextEncoding::Utf8), false};
         rows[19] = {QStringLiteral("raw"), cp936ToAreaText(std::string_view("A\xFF\r\n\x00", 5)), false};
         EXPECT_TRUE(lists.setQuickSend(rows).isEmpty());
     }
@@ -193,7 +201,10 @@ TEST_F(SendListsTest, BytesGoIntoTheFileAsHexTextAndComeBackExactly) {
     EXPECT_EQ(history[1].toObject().value("bytes").toString(), QStringLiteral("41 54 0D 0A D6 D0"));
     const QJsonArray rowsInFile = itemsOf("quick-send");
     ASSERT_EQ(rowsInFile.size(), 20) << "every row, in its place";
-    EXPECT_EQ(rowsInFile[19].toObject().value("bytes").toString(), QStringLiteral("41 FF 0D 0A 00"));
+    // A row as text, as typed.
+    EXPECT_EQ(rowsInFile[0].toObject().value("text").toString(), QStringLiteral("01 03 00 00 00 01"));
+    EXPECT_EQ(rowsInFile[1].toObject().value("text").toString(), QString::fromUtf16(u"A\U0001F600\u00E9\uD55C"));
+    EXPECT_FALSE(rowsInFile[1].toObject().contains("bytes"));
 
     SendLists again{Remembered(folder())};
     EXPECT_TRUE(again.load().isEmpty());
@@ -205,6 +216,27 @@ TEST_F(SendListsTest, BytesGoIntoTheFileAsHexTextAndComeBackExactly) {
     EXPECT_EQ(again.quickSend()[0].content, QStringLiteral("01 03 00 00 00 01"));
     EXPECT_TRUE(again.quickSend()[0].hex);
     EXPECT_EQ(areaTextToCp936(again.quickSend()[19].content), std::string("A\xFF\r\n\x00", 5));
+    EXPECT_EQ(again.quickSend()[1].content, QString::fromUtf16(u"A\U0001F600\u00E9\uD55C"));
+    EXPECT_EQ(rowPayload(again.quickSend()[1], TextEncoding::Utf8).bytes, "A\xF0\x9F\x98\x80\xC3\xA9\xED\x95\x9C");
+    EXPECT_EQ(rowPayload(again.quickSend()[2], TextEncoding::Utf8).bytes, "\xE4\xB8\xAD\xFF");
+    for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(again.quickSend()[i], rows[i]) << "row " << i;
+}
+
+TEST_F(SendListsTest, RowsKeptAsCodePage936BytesByEarlierVersionsAreStillRead) {
+    writeRaw("quick-send", R"({"list":"quick-send","version":1,"items":[)"
+                           R"({"name":"中","bytes":"D6 D0 CE C4 0D 0A FF","hex":false},)"
+                           R"({"name":"","bytes":"30 31 20 30 33","hex":true}]})");
+    SendLists lists{Remembered(folder())};
+    EXPECT_TRUE(lists.load().isEmpty());
+    EXPECT_EQ(lists.quickSend()[0].name, QString::fromUtf8("中"));
+    EXPECT_EQ(areaTextToCp936(lists.quickSend()[0].content), "\xD6\xD0\xCE\xC4\r\n\xFF");
+    EXPECT_EQ(lists.quickSend()[1].content, QStringLiteral("01 03"));
+    EXPECT_TRUE(lists.quickSend()[1].hex);
+    // Written again in the form of now.
+    std::vector<QuickSendRow> rows = lists.quickSend();
+    rows[2].content = QStringLiteral("x");
+    EXPECT_TRUE(lists.setQuickSend(rows).isEmpty());
+    EXPECT_EQ(itemsOf("quick-send")[0].toObject().value("text").toString(), QString::fromUtf8("中文\n") + QChar(0xF7FF));
 }
 
 TEST_F(SendListsTest, AnUnchangedQuickSendListIsNotWrittenAgain) {
@@ -246,6 +278,8 @@ INSTANTIATE_TEST_SUITE_P(Table, SendListsDamaged, ::testing::Values(
     DamagedList{"HistoryWithoutMode", "history", R"({"list":"history","version":1,"items":[{"bytes":"41"}]})"},
     DamagedList{"HistoryItemNotAnObject", "history", R"({"list":"history","version":1,"items":["41"]})"},
     DamagedList{"RowWithoutName", "quick-send", R"({"list":"quick-send","version":1,"items":[{"bytes":"41","hex":false}]})"},
+    DamagedList{"RowTextNotText", "quick-send", R"({"list":"quick-send","version":1,"items":[{"name":"","text":41,"hex":false}]})"},
+    DamagedList{"RowWithoutContent", "quick-send", R"({"list":"quick-send","version":1,"items":[{"name":"","hex":false}]})"},
     DamagedList{"MoreRowsThanTheWindowHas", "quick-send",
                 R"({"list":"quick-send","version":1,"items":[)"
                 R"({"name":"","bytes":"","hex":false},{"name":"","bytes":"","hex":false},{"name":"","bytes":"","hex":false},)"
