@@ -237,14 +237,16 @@ void PrintTo(const BaudCase& c, std::ostream* os) {
 
 class BaudReadBack : public ::testing::TestWithParam<BaudCase> {};
 
-// Written: the wanted rate with the framing of the default settings; read
-// back: the rate the driver made of it.
+// Written: the wanted rate with the framing of the default settings (115200
+// as its B-constant); read back: the rate the driver made of it, as a number
+// (BOTHER), as the kernel reports a rate that is not the one asked for.
 TEST_P(BaudReadBack, IsTakenWithinTwoPercent) {
     const auto& c = GetParam();
     EXPECT_EQ(baudRateHolds(c.wanted, c.got), c.held);
     termios2 wanted{};
     ASSERT_EQ(settingsToTermios2({c.wanted, 8, kParityNone, kStopOne}, wanted), 0);
     termios2 got = wanted;
+    got.c_cflag = (got.c_cflag & ~CBAUD) | BOTHER;
     got.c_ospeed = c.got;
     EXPECT_EQ(termiosHolds(wanted, got, false), c.held);
     EXPECT_EQ(termiosHolds(wanted, got, true), c.held);
@@ -265,10 +267,20 @@ INSTANTIATE_TEST_SUITE_P(
                       BaudCase{"the top rate", 999999, 1019998, true},
                       BaudCase{"a B-constant not known", 9600, 0, false}));
 
-TEST(TermiosMapping, ARateTheDriverReencodesAsABConstantIsStillHeld) {
+// The rate is compared, whichever form the driver reads it back in: a
+// B-constant asked for and read back as a number, or a number read back as
+// the B-constant the kernel found it near.
+TEST(TermiosMapping, ARateReadBackInTheOtherFormIsStillHeld) {
     termios2 wanted{};
     ASSERT_EQ(settingsToTermios2({115200, 8, kParityNone, kStopOne}, wanted), 0);
     termios2 got = wanted;
+    got.c_cflag = (got.c_cflag & ~CBAUD) | BOTHER;
+    got.c_ospeed = 115384;
+    EXPECT_TRUE(termiosHolds(wanted, got, false));
+
+    ASSERT_EQ(settingsToTermios2({115300, 8, kParityNone, kStopOne}, wanted), 0);
+    ASSERT_EQ(wanted.c_cflag & CBAUD, static_cast<tcflag_t>(BOTHER));
+    got = wanted;
     got.c_cflag = (got.c_cflag & ~CBAUD) | B115200;
     got.c_ospeed = 0;
     EXPECT_TRUE(termiosHolds(wanted, got, false));
