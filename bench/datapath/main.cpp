@@ -6,7 +6,8 @@
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_datapath flood hex
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_datapath flood text|hex [stamps] [paused]
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_datapath paced 115200|1M text|hex [seconds]
-//   QT_QPA_PLATFORM=offscreen build/bench/bench_datapath queue [seconds] [text|hex] [noload]
+//   QT_QPA_PLATFORM=offscreen build/bench/bench_datapath queue [seconds] [text|hex] [noload] [rates=300,400]
+//       [runs=5] [trace] [rt]
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_datapath idle [seconds] [nocaret] [unplugged]
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_datapath latency [sends]
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_datapath endurance [seconds] [atonce]
@@ -16,7 +17,11 @@
 // told, with a busy-looping child process keeping one core busy unless
 // `noload`: the largest input queue the receive worker's FIONREAD finds just
 // before a read (a real adapter is throttled from 3968) and its wake-ups a
-// second. Exit status 1 when a queue reached 3968 or a byte went missing.
+// second. `rates=` picks the rates (kB/s), `runs=` repeats each, `trace`
+// prints the worker's steps before the fullest look of every row (a row
+// that reached 3968 prints them anyway), `rt` makes the receive worker
+// real-time (SCHED_FIFO 1; root or an RLIMIT_RTPRIO). Exit status 1 when a queue reached
+// 3968 or a byte went missing.
 #include "BenchRig.h"
 #include "CHexEdit.h"
 #include "CQuillonApp.h"
@@ -66,7 +71,7 @@ constexpr std::size_t kFloodBytes = std::size_t(10) << 20;
 void usage() {
     std::fprintf(stderr,
                  "usage: bench_datapath flood text|hex [stamps] [paused] | paced 115200|1M text|hex [seconds]"
-                 " | queue [seconds] [text|hex] [noload] | idle [seconds] [nocaret] [unplugged]"
+                 " | queue [seconds] [text|hex] [noload] [rates=KB,KB] [runs=N] [trace] [rt] | idle [seconds] [nocaret] [unplugged]"
                  " | latency [sends] | endurance [seconds] [atonce] | network [MiB]\n");
 }
 
@@ -387,19 +392,39 @@ int main(int argc, char** argv) {
         return paced(argc, argv, pace, std::strcmp(argv[3], "hex") == 0, argc >= 5 ? std::atoi(argv[4]) : 60);
     }
     if (mode == "queue") {
-        int seconds = 20;
-        bool binary = true, load = true;
+        QueueOptions options;
         for (int i = 2; i < argc; ++i) {
-            if (std::strcmp(argv[i], "text") == 0) binary = false;
-            else if (std::strcmp(argv[i], "hex") == 0) binary = true;
-            else if (std::strcmp(argv[i], "noload") == 0) load = false;
-            else if (std::atoi(argv[i]) > 0) seconds = std::atoi(argv[i]);
+            const std::string arg = argv[i];
+            if (arg == "text") options.binary = false;
+            else if (arg == "hex") options.binary = true;
+            else if (arg == "noload") options.load = false;
+            else if (arg == "trace") options.trace = true;
+            else if (arg == "rt") options.realTimeReader = true;
+            else if (arg.rfind("runs=", 0) == 0 && std::atoi(arg.c_str() + 5) > 0) options.runs = std::atoi(arg.c_str() + 5);
+            else if (arg.rfind("rates=", 0) == 0) {
+                // In kB/s, comma-separated: rates=300,400.
+                options.rates.clear();
+                for (std::size_t at = 6; at < arg.size();) {
+                    const std::size_t comma = std::min(arg.find(',', at), arg.size());
+                    const long kb = std::atol(arg.substr(at, comma - at).c_str());
+                    if (kb <= 0) {
+                        usage();
+                        return 2;
+                    }
+                    options.rates.push_back(kb * 1000);
+                    at = comma + 1;
+                }
+                if (options.rates.empty()) {
+                    usage();
+                    return 2;
+                }
+            } else if (std::atoi(argv[i]) > 0) options.seconds = std::atoi(argv[i]);
             else {
                 usage();
                 return 2;
             }
         }
-        return queueFill(argc, argv, binary, seconds, load);
+        return queueFill(argc, argv, options);
     }
     if (mode == "idle")
         return idle(argc, argv, argc >= 3 ? std::atoi(argv[2]) : 30,

@@ -18,6 +18,8 @@
 
 namespace quillon {
 
+class RecvPaceTrace;
+
 struct LinkState {
     // Worker run flags; set before the threads start so an early close still ends them.
     std::atomic<bool> m_bRecvThreadRun{false};
@@ -52,6 +54,10 @@ struct LinkState {
     // Workers add with fetch_add and show the total it returned; a reset exchanges 0.
     std::atomic<std::int32_t> m_nSendCount{0};
     std::atomic<std::int32_t> m_nRecvCount{0};
+
+    // Where the receive worker tells a bench each pass and sleep
+    // (RecvPaceTrace.h); none in the program.
+    std::atomic<RecvPaceTrace*> m_recvPaceTrace{nullptr};
 
     // Signalled by the window thread whenever it changes something a waiting
     // worker must see (a flag, the port, the send request).

@@ -29,12 +29,20 @@
 //    flood is taken as fast as it comes and the port never waits for the
 //    window.
 //  - a read slower than the stream over about the last tenth of a second is
-//    slept on at the stream's rate (RecvRateAverage): a device that paused
-//    for a moment (between its frames, or while the processor it ran on or
-//    the kernel worker that hands its bytes on was taken away) goes on at
-//    its own rate after the pause, so the sleep must not grow with the
-//    pause. A device that slowed down for good is slept on by its new rate
-//    a few tenths of a second later.
+//    slept on at the stream's rate (RecvRateAverage), and no slower than the
+//    stream was at its fastest over the last few tenths (a pause of tens of
+//    milliseconds, or a quiet spell of a few tenths, drags the average down
+//    or starts it afresh): a device that paused (between its frames, or
+//    while the processor it ran on, its writer or the kernel worker that
+//    hands its bytes on was taken away) goes on at its own rate after the
+//    pause, so the sleep must not grow with the pause. A device that slowed
+//    down for good is slept on by its new rate a few tenths of a second
+//    later.
+//  - a stream measured over only a few milliseconds, with none faster within
+//    the last few tenths, is not slept on: its first moments give no rate
+//    (a piece the kernel worker has handed on only in part, the writer's
+//    start) that holds for the tens of milliseconds a sleep on it lasts.
+//    Its next bytes are waited for as input until it has been measured.
 // Why the queue's limit matters: Linux keeps 4095 bytes for a terminal and
 // throttles the driver once fewer than 128 are free, from 3968 queued. A USB
 // adapter then stops fetching, and its own buffer of a few hundred bytes
@@ -80,6 +88,9 @@ struct RecvPaceInput {
     // The stream's rate over about the last tenth of a second, this read
     // included (RecvRateAverage), in bytes a second; 0 when unknown.
     std::int64_t averageRate = 0;
+    // The fastest that rate was over about the last kRecvRateHold, quiet
+    // spells included (RecvRateAverage::held()); 0 when none was known.
+    std::int64_t heldRate = 0;
 };
 
 enum class RecvWait {
@@ -94,6 +105,8 @@ struct RecvPaceStep {
     // The read counts as full: smaller reads soon after it are pauses of a
     // flood (kRecvFloodPause), not a rate.
     bool full = false;
+    // For Sleep: the rate it was planned on, in bytes a second.
+    std::int64_t rate = 0;
 };
 
 // Where Linux throttles the driver (fewer than 128 of a terminal's 4095
@@ -126,6 +139,11 @@ inline constexpr std::chrono::milliseconds kRecvFloodPause{100};
 // much of the stream the average must cover to be known.
 inline constexpr std::chrono::milliseconds kRecvRateAverageSpan{100};
 inline constexpr std::chrono::milliseconds kRecvShortestAverage{5};
+// How long the fastest average is held (RecvRateAverage::held()): longer
+// than the pauses a busy machine gives a stream (a writer or kernel worker
+// not run for a tenth of a second), as short as lets a device that slowed
+// down for good be slept on by its new rate soon.
+inline constexpr std::chrono::milliseconds kRecvRateHold{300};
 
 RecvPaceStep recvPace(const RecvPaceInput& in);
 
@@ -143,10 +161,21 @@ public:
     // In bytes a second; 0 when unknown: the reads since the stream
     // started came in over less than kRecvShortestAverage.
     std::int64_t rate() const;
+    // The fastest rate() was after a read within about the last
+    // kRecvRateHold (between half of it and all of it), the spans of the
+    // reads since counted, quiet ones too; 0 when none was known. A pause
+    // or a quiet spell shorter than that leaves it as it was; a stream that
+    // slowed for good has it follow within kRecvRateHold.
+    std::int64_t held() const;
 
 private:
     double m_bytes = 0;
     double m_seconds = 0;
+    // The fastest rate() after a read in the current half of the hold, and
+    // in the half before it; how long the current half has lasted.
+    double m_fastestNow = 0;
+    double m_fastestBefore = 0;
+    double m_halfSeconds = 0;
 };
 
 }  // namespace quillon

@@ -3,6 +3,7 @@
 #include "HexText.h"
 #include "RecvAppendCopy.h"
 #include "RecvPace.h"
+#include "RecvPaceTrace.h"
 #include "RecvText.h"
 #include "ThreadName.h"
 
@@ -96,16 +97,21 @@ void RecvWorker::takeQueued(const std::shared_ptr<SerialDevice>& device) {
         pace.showEvery = show.every;
         m_rate.add(got, pace.sinceLastRead);
         pace.averageRate = m_rate.rate();
+        pace.heldRate = m_rate.held();
         m_readAt = now;
     }
     const RecvPaceStep step = recvPace(pace);
     if (step.full) m_fullReadAt = looked;
+    RecvPaceTrace* const trace = m_link.m_recvPaceTrace.load();
+    if (trace) trace->passed({looked, now, pace, step});
     switch (step.wait) {
     case RecvWait::None:
         return;
-    case RecvWait::Sleep:
-        m_wake.wait(step.timeoutMs);
+    case RecvWait::Sleep: {
+        const bool woken = m_wake.wait(step.timeoutMs);
+        if (trace) trace->slept(Clock::now(), woken);
         return;
+    }
     case RecvWait::Input:
         device->waitReadableOrWake(m_wake, m_waits.idleMs);
         return;

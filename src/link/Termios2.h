@@ -1,7 +1,9 @@
 #pragma once
 // The line settings as termios2 fields. termios2 (TCGETS2/TCSETS2) carries
 // the baud rate as a number with BOTHER, so any rate the driver can divide
-// down to works, not only the B-constants. Its struct comes from
+// down to works, not only the B-constants; a rate that has a B-constant is
+// written as that constant, so that programs that know only the constants
+// (stty, anything on glibc's termios) read the port's rate. Its struct comes from
 // <asm/termbits.h>, whose struct termios clashes with glibc's <termios.h>:
 // include this header only in files that include neither.
 //
@@ -14,8 +16,9 @@
 
 namespace quillon {
 
-// Writes the four settings into `t`: the baud rate fields (CBAUD, CIBAUD,
-// c_ospeed, c_ispeed), CSIZE, PARENB, PARODD, CMSPAR and CSTOPB. Every other
+// Writes the four settings into `t`: the baud rate fields (CBAUD: the rate's
+// B-constant, BOTHER for a rate without one; CIBAUD cleared; c_ospeed and
+// c_ispeed the rate), CSIZE, PARENB, PARODD, CMSPAR and CSTOPB. Every other
 // field stays as it was. Refused settings (checkLineSettings) leave `t` as it
 // was and return EINVAL.
 int settingsToTermios2(const LineSettings& settings, termios2& t);

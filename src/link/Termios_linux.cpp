@@ -27,6 +27,16 @@ constexpr BaudConstant kBaudConstants[] = {
 constexpr tcflag_t kParityBits = PARENB | PARODD | CMSPAR;
 constexpr tcflag_t kFramingBits = CSIZE | kParityBits | CSTOPB;
 
+// A rate that has a B-constant goes in as that constant: stty, and every
+// program that reads the port through glibc's termios (which knows only the
+// CBAUD bits), reads a BOTHER port as no known rate, 0 baud. Any other rate
+// needs BOTHER; c_ospeed and c_ispeed carry the rate either way.
+tcflag_t rateBits(std::uint32_t rate) {
+    for (const auto& c : kBaudConstants)
+        if (c.rate == rate) return c.bits;
+    return BOTHER;
+}
+
 tcflag_t sizeBits(std::uint8_t byteSize) {
     switch (byteSize) {
     case 5: return CS5;
@@ -82,7 +92,7 @@ int settingsToTermios2(const LineSettings& s, termios2& t) {
     // CIBAUD left at 0 means "input at the output rate"; c_ispeed is set as
     // well for drivers that read it directly.
     t.c_cflag &= ~(CBAUD | CIBAUD | kFramingBits);
-    t.c_cflag |= BOTHER | sizeBits(s.byteSize) | parityBits(s.parity);
+    t.c_cflag |= rateBits(s.baudRate) | sizeBits(s.byteSize) | parityBits(s.parity);
     if (s.stopBits != kStopOne) t.c_cflag |= CSTOPB;
     t.c_ospeed = s.baudRate;
     t.c_ispeed = s.baudRate;

@@ -39,6 +39,7 @@ std::vector<LineSettings> everyValidSetting(std::uint32_t baud) {
 struct FramingCase {
     LineSettings settings;
     tcflag_t framing;  // CSIZE, PARENB, PARODD, CMSPAR, CSTOPB
+    tcflag_t rate;     // CBAUD: the rate's B-constant, BOTHER for one without
 };
 
 void PrintTo(const FramingCase& c, std::ostream* os) {
@@ -52,7 +53,7 @@ TEST_P(FramingBits, SettingsBecomeTheseBitsAndReadBackTheSame) {
     termios2 t = busyTermios();
     ASSERT_EQ(settingsToTermios2(c.settings, t), 0);
     EXPECT_EQ(t.c_cflag & (CSIZE | PARENB | PARODD | CMSPAR | CSTOPB), c.framing);
-    EXPECT_EQ(t.c_cflag & CBAUD, static_cast<tcflag_t>(BOTHER));
+    EXPECT_EQ(t.c_cflag & CBAUD, c.rate);
     EXPECT_EQ(t.c_cflag & CIBAUD, 0u) << "input rate follows the output rate";
     EXPECT_EQ(t.c_ospeed, c.settings.baudRate);
     EXPECT_EQ(t.c_ispeed, c.settings.baudRate);
@@ -61,17 +62,20 @@ TEST_P(FramingBits, SettingsBecomeTheseBitsAndReadBackTheSame) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, FramingBits,
-    ::testing::Values(FramingCase{{115200, 8, kParityNone, kStopOne}, CS8},
-                      FramingCase{{9600, 7, kParityOdd, kStopOne}, CS7 | PARENB | PARODD},
-                      FramingCase{{9600, 7, kParityEven, kStopOne}, CS7 | PARENB},
-                      FramingCase{{9600, 8, kParityMark, kStopOne}, CS8 | PARENB | CMSPAR | PARODD},
-                      FramingCase{{9600, 8, kParitySpace, kStopOne}, CS8 | PARENB | CMSPAR},
-                      FramingCase{{300, 6, kParityNone, kStopTwo}, CS6 | CSTOPB},
-                      FramingCase{{110, 5, kParityNone, kStopOneAndHalf}, CS5 | CSTOPB},
-                      FramingCase{{110, 5, kParityEven, kStopOne}, CS5 | PARENB},
-                      FramingCase{{250000, 8, kParityNone, kStopTwo}, CS8 | CSTOPB},
-                      FramingCase{{1, 8, kParityNone, kStopOne}, CS8},
-                      FramingCase{{999999, 8, kParityNone, kStopOne}, CS8}));
+    ::testing::Values(FramingCase{{115200, 8, kParityNone, kStopOne}, CS8, B115200},
+                      FramingCase{{9600, 7, kParityOdd, kStopOne}, CS7 | PARENB | PARODD, B9600},
+                      FramingCase{{9600, 7, kParityEven, kStopOne}, CS7 | PARENB, B9600},
+                      FramingCase{{9600, 8, kParityMark, kStopOne}, CS8 | PARENB | CMSPAR | PARODD, B9600},
+                      FramingCase{{9600, 8, kParitySpace, kStopOne}, CS8 | PARENB | CMSPAR, B9600},
+                      FramingCase{{300, 6, kParityNone, kStopTwo}, CS6 | CSTOPB, B300},
+                      FramingCase{{110, 5, kParityNone, kStopOneAndHalf}, CS5 | CSTOPB, B110},
+                      FramingCase{{110, 5, kParityEven, kStopOne}, CS5 | PARENB, B110},
+                      FramingCase{{50, 8, kParityNone, kStopOne}, CS8, B50},
+                      FramingCase{{4000000, 8, kParityNone, kStopOne}, CS8, B4000000},
+                      FramingCase{{250000, 8, kParityNone, kStopTwo}, CS8 | CSTOPB, BOTHER},
+                      FramingCase{{115201, 8, kParityNone, kStopOne}, CS8, BOTHER},
+                      FramingCase{{1, 8, kParityNone, kStopOne}, CS8, BOTHER},
+                      FramingCase{{999999, 8, kParityNone, kStopOne}, CS8, BOTHER}));
 
 TEST(TermiosMapping, EveryValidSettingRoundTripsAndLeavesTheOtherFieldsAlone) {
     for (const auto& s : everyValidSetting(57600)) {
@@ -233,14 +237,16 @@ void PrintTo(const BaudCase& c, std::ostream* os) {
 
 class BaudReadBack : public ::testing::TestWithParam<BaudCase> {};
 
-// Written: the wanted rate with the framing of the default settings; read
-// back: the rate the driver made of it.
+// Written: the wanted rate with the framing of the default settings (115200
+// as its B-constant); read back: the rate the driver made of it, as a number
+// (BOTHER), as the kernel reports a rate that is not the one asked for.
 TEST_P(BaudReadBack, IsTakenWithinTwoPercent) {
     const auto& c = GetParam();
     EXPECT_EQ(baudRateHolds(c.wanted, c.got), c.held);
     termios2 wanted{};
     ASSERT_EQ(settingsToTermios2({c.wanted, 8, kParityNone, kStopOne}, wanted), 0);
     termios2 got = wanted;
+    got.c_cflag = (got.c_cflag & ~CBAUD) | BOTHER;
     got.c_ospeed = c.got;
     EXPECT_EQ(termiosHolds(wanted, got, false), c.held);
     EXPECT_EQ(termiosHolds(wanted, got, true), c.held);
@@ -261,10 +267,20 @@ INSTANTIATE_TEST_SUITE_P(
                       BaudCase{"the top rate", 999999, 1019998, true},
                       BaudCase{"a B-constant not known", 9600, 0, false}));
 
-TEST(TermiosMapping, ARateTheDriverReencodesAsABConstantIsStillHeld) {
+// The rate is compared, whichever form the driver reads it back in: a
+// B-constant asked for and read back as a number, or a number read back as
+// the B-constant the kernel found it near.
+TEST(TermiosMapping, ARateReadBackInTheOtherFormIsStillHeld) {
     termios2 wanted{};
     ASSERT_EQ(settingsToTermios2({115200, 8, kParityNone, kStopOne}, wanted), 0);
     termios2 got = wanted;
+    got.c_cflag = (got.c_cflag & ~CBAUD) | BOTHER;
+    got.c_ospeed = 115384;
+    EXPECT_TRUE(termiosHolds(wanted, got, false));
+
+    ASSERT_EQ(settingsToTermios2({115300, 8, kParityNone, kStopOne}, wanted), 0);
+    ASSERT_EQ(wanted.c_cflag & CBAUD, static_cast<tcflag_t>(BOTHER));
+    got = wanted;
     got.c_cflag = (got.c_cflag & ~CBAUD) | B115200;
     got.c_ospeed = 0;
     EXPECT_TRUE(termiosHolds(wanted, got, false));
