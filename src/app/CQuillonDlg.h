@@ -60,6 +60,7 @@ class CRecvView;
 class DataSourceFile;
 class RecvBatch;
 class TemplateComboBox;
+struct SettingsReadBack;
 
 // Where the ports are looked for and their lock files kept; tests point
 // these at a fake tree.
@@ -110,6 +111,12 @@ public:
     void ShowNotSent();
     // The adapter of the port just chosen in the list.
     void ShowChosenPort();
+    // After a close: the port is closed. After a change of the open port's
+    // line settings: those in effect, read back; after a refused change:
+    // those still in effect.
+    void ShowClosed();
+    void ShowSettingsChanged(SerialDevice& device);
+    void ShowSettingsRefused(const SettingsReadBack& inEffect);
 
     CAddBytes m_dlgAddBytes{this};
     int m_nLoopInterval = 100;
@@ -315,8 +322,19 @@ private:
     void StartWorkers();
     void StopWorkers();
     void StopLoopSending();
-    // Writes the four line settings to `device`; shows the refusal.
+    // Writes the four line settings to `device` (m_dcb then holds them);
+    // shows the refusal.
     bool writeLineSettings(SerialDevice& device);
+    // After a refused change on the open port: the members, m_dcb and the
+    // lists take the settings the port has, so the window never claims one
+    // it does not.
+    void takeSettingsInForce(SerialDevice& device);
+    // The port chosen (m_strPortPath) as the port list names it: the path's
+    // last part, or a network port's whole address; empty when none is.
+    QString chosenPortName() const;
+    // After the port list was made anew: it shows the port chosen, or, that
+    // port gone, its first port, which becomes the port chosen.
+    void showChosenInList();
     void closePort();
     void openPort();
     // The one sequence by which an opened device becomes the port in use,

@@ -14,7 +14,8 @@
 namespace quillon {
 
 void CQuillonDlg::OnBnClickedHexDisplay() {
-    // What is shown stays; the receive worker renders its next read the new way.
+    // What is shown stays; the receive worker renders its next read the new
+    // way, with time stamps on a line of its own (RecvStamps.h).
     m_bHexDisplay = checkBox(IDC_CHK_HEX_DISPLAY)->isChecked();
     m_editRecv->setHexDisplay(m_bHexDisplay);
 }

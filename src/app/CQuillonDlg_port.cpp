@@ -36,17 +36,32 @@ void CQuillonDlg::EnumeratePorts() {
     }
     // After the machine's own ports, so that their start selection stays.
     listNetworkPorts();
-    QPushButton* open = button(IDC_BTN_OPEN);
-    if (m_nPortCount == 0) {
-        // The box shows no port, as a list without any would; the network
-        // items stay to be chosen.
-        list->setCurrentIndex(-1);
-        open->setEnabled(false);
-        showError(this, QStringLiteral("对不起!您的电脑没有串口，无法使用此程序"));
+    button(IDC_BTN_OPEN)->setEnabled(m_nPortCount != 0);
+    showChosenInList();
+    if (m_nPortCount == 0) showError(this, QStringLiteral("对不起!您的电脑没有串口，无法使用此程序"));
+}
+
+void CQuillonDlg::showChosenInList() {
+    TemplateComboBox* list = comboBox(IDC_CB_PORT);
+    // Made anew, the list would show its first item while the port chosen
+    // before stays the one that opens: it shows that port again. Before
+    // the first choice (start-up) nothing is chosen yet.
+    const QString chosen = chosenPortName();
+    const int index = chosen.isEmpty() ? -1 : list->findText(chosen);
+    if (index >= 0) {
+        list->setCurrentIndex(index);
+        // A network port opens also where the machine has no port of its own.
+        if (networkPortChosen()) button(IDC_BTN_OPEN)->setEnabled(true);
         return;
     }
-    open->setEnabled(true);
-    list->setCurrentIndex(0);
+    // The first port; without one, none (the network items that follow are
+    // no start selection).
+    list->setCurrentIndex(m_nPortCount != 0 ? 0 : -1);
+    if (chosen.isEmpty()) return;
+    // The port chosen is gone (an adapter unplugged, a virtual pair ended):
+    // the port shown becomes the port chosen, and the user is told.
+    OnCbnSelchangePort();
+    ShowStatus(statusChosenGone(chosen, chosenPortName()));
 }
 
 void CQuillonDlg::OnCbnSelchangePort() {
@@ -89,6 +104,9 @@ void CQuillonDlg::closePort() {
     button(IDC_BTN_OPEN)->setText(kCaptionOpen);
     comboBox(IDC_CB_PORT)->setEnabled(true);
     m_btnSend->setEnabled(false);
+    // What the line said of the open port (its settings, a device awaited,
+    // a connection) is no longer true.
+    ShowClosed();
     update();
 }
 
@@ -186,18 +204,56 @@ void CQuillonDlg::OnEnChangeCustomBaud() {
 bool CQuillonDlg::ApplyLineSettings() {
     const auto device = m_hComm.load();
     if (!device) return false;
-    return writeLineSettings(*device);
+    if (!writeLineSettings(*device)) {
+        takeSettingsInForce(*device);
+        return false;
+    }
+    // A network port's server answers each setting; the line says what it
+    // confirmed (OnServerConfirmed).
+    if (!networkPortChosen()) ShowSettingsChanged(*device);
+    return true;
 }
 
 bool CQuillonDlg::writeLineSettings(SerialDevice& device) {
-    m_dcb = lineSettings();
-    const int error = device.applySettings(m_dcb);
+    const LineSettings asked = lineSettings();
+    const int error = device.applySettings(asked);
     // A raw TCP port carries no settings; the status line said so when it
     // opened.
-    if (error == 0 || error == kNotOverRawTcp) return true;
+    if (error == 0 || error == kNotOverRawTcp) {
+        m_dcb = asked;
+        return true;
+    }
     m_dwLastError = static_cast<std::uint32_t>(error);
     showError(this, QStringLiteral("设置端口属性错误:") + QString::number(m_dwLastError));
     return false;
+}
+
+void CQuillonDlg::takeSettingsInForce(SerialDevice& device) {
+    // A refused change leaves the line as it was, or as the driver made it
+    // of what it would not take: what it reports is what is in force. When
+    // it cannot say, the settings last taken stand.
+    SettingsReadBack inEffect;
+    inEffect.error = device.readSettings(inEffect.settings);
+    const LineSettings& s = inEffect.error == 0 ? inEffect.settings : m_dcb;
+    m_dcb = s;
+    m_nBaudRate = s.baudRate;
+    m_byByteSize = s.byteSize;
+    m_byStopBits = s.stopBits;
+    // In multi-machine mode the send worker sets mark or space parity
+    // itself; the parity box keeps the user's choice for when it ends.
+    const bool multiMachine = comboBox(IDC_CB_MULTI)->currentIndex() != 0;
+    if (!multiMachine) m_byParity = s.parity;
+
+    // Selections set here run no handler (only `activated` does). The custom
+    // rate field keeps what is being typed into it: rewritten under the
+    // keys, it could never be emptied to type a new rate.
+    TemplateComboBox* baud = comboBox(IDC_CB_BAUD);
+    const int rate = baud->findText(QString::number(s.baudRate));
+    if (rate >= 0) baud->setCurrentIndex(rate);
+    if (!multiMachine) comboBox(IDC_CB_PARITY)->setCurrentIndex(s.parity);
+    comboBox(IDC_CB_DATABITS)->setCurrentIndex(s.byteSize - byteSizeFromIndex(0));
+    comboBox(IDC_CB_STOPBITS)->setCurrentIndex(s.stopBits);
+    ShowSettingsRefused(inEffect);
 }
 
 }  // namespace quillon

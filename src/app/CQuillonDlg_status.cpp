@@ -47,6 +47,22 @@ void CQuillonDlg::ShowBack(SerialDevice& device) {
     ShowStatus(statusBack(portName(m_strPortPath), readBack(device)));
 }
 
+void CQuillonDlg::ShowClosed() {
+    ShowStatus(statusClosed(portName(m_strPortPath)));
+}
+
+void CQuillonDlg::ShowSettingsChanged(SerialDevice& device) {
+    ShowStatus(statusSettingsChanged(portName(m_strPortPath), readBack(device)));
+}
+
+void CQuillonDlg::ShowSettingsRefused(const SettingsReadBack& inEffect) {
+    ShowStatus(statusSettingsRefused(portName(m_strPortPath), inEffect));
+}
+
+QString CQuillonDlg::chosenPortName() const {
+    return portName(m_strPortPath);
+}
+
 void CQuillonDlg::ShowNotSent() {
     ShowStatus(statusNotSent(portName(m_strPortPath)));
 }

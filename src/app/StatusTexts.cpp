@@ -78,6 +78,24 @@ QString statusOpened(const QString& port, const SettingsReadBack& inEffect, cons
     return text;
 }
 
+QString statusClosed(const QString& port) {
+    return QStringLiteral("%1 已关闭").arg(port);
+}
+
+QString statusSettingsChanged(const QString& port, const SettingsReadBack& inEffect) {
+    return QStringLiteral("%1 线路设置已更改").arg(port) + inEffectText(inEffect);
+}
+
+QString statusSettingsRefused(const QString& port, const SettingsReadBack& inEffect) {
+    if (inEffect.error != 0) return QStringLiteral("%1 不接受所选设置，且读不回线路设置（错误 %2）").arg(port).arg(inEffect.error);
+    return QStringLiteral("%1 不接受所选设置，仍为 %2").arg(port, lineSettingsText(inEffect.settings));
+}
+
+QString statusChosenGone(const QString& port, const QString& instead) {
+    if (instead.isEmpty()) return QStringLiteral("%1 已不在端口列表中").arg(port);
+    return QStringLiteral("%1 已不在端口列表中，现选 %2").arg(port, instead);
+}
+
 QString statusBusy(const QString& port, const std::vector<PortHolder>& holders) {
     if (holders.empty()) return QStringLiteral("%1 正被其他程序占用").arg(port);
     QStringList names;

@@ -36,6 +36,17 @@ struct SettingsReadBack {
 
 // Opened, with the settings in effect and the adapter's name when known.
 QString statusOpened(const QString& port, const SettingsReadBack& inEffect, const QString& adapter);
+// Closed by the user (also while its device was away, or a network port
+// was being connected again).
+QString statusClosed(const QString& port);
+// The line settings of an open port changed: those now in effect.
+QString statusSettingsChanged(const QString& port, const SettingsReadBack& inEffect);
+// A change of the line settings refused (its box says the code): those still
+// in effect, which the port group shows again.
+QString statusSettingsRefused(const QString& port, const SettingsReadBack& inEffect);
+// The port chosen was gone from the list when it was made anew; `instead`
+// is the port the list shows and that opens now, empty when there is none.
+QString statusChosenGone(const QString& port, const QString& instead);
 // Refused with EBUSY: who holds it, and for programs known to grab serial
 // ports on their own, how to keep them off.
 QString statusBusy(const QString& port, const std::vector<PortHolder>& holders);

@@ -79,7 +79,9 @@ struct LinkState {
     std::uint8_t m_byByteSize = 8;
     std::uint8_t m_byParity = kParityNone;
     std::uint8_t m_byStopBits = kStopOne;
-    LineSettings m_dcb;  // the settings last written to the open port
+    // The settings in force on the open port: those last taken, or after a
+    // refused change those read back.
+    LineSettings m_dcb;
 
     LineSettings lineSettings() const { return {m_nBaudRate, m_byByteSize, m_byParity, m_byStopBits}; }
 };

@@ -39,17 +39,22 @@ std::string_view stampRecvText(RecvLineState& state, std::string_view text, Recv
                                const RecvReadTime* read, bool stamps, std::string& stamped) {
     if (text.empty()) return text;
     const std::optional<std::chrono::steady_clock::time_point> lastRead = state.lastRead;
-    if (read) state.lastRead = read->at;
+    const std::optional<RecvAppend> lastHow = state.lastReadHow;
+    if (read) {
+        state.lastRead = read->at;
+        state.lastReadHow = how;
+    }
     if (!stamps || !read || how == RecvAppend::LineBreak) {
         followLastByte(state, text);
         return text;
     }
 
     stamped.clear();
+    const bool switched = lastHow && *lastHow != how;
     if (how == RecvAppend::Hex) {
         // Hex byte text holds no line break: the whole read is one group.
         const bool quietBefore = !lastRead || read->at - *lastRead >= kHexQuiet;
-        if (!state.lineStart && !quietBefore) {
+        if (!state.lineStart && !quietBefore && !switched) {
             followLastByte(state, text);
             return text;
         }
@@ -62,9 +67,15 @@ std::string_view stampRecvText(RecvLineState& state, std::string_view text, Recv
     }
 
     // Text: a stamp before every byte that starts a line. All of them were
-    // read at once, so they share one stamp.
+    // read at once, so they share one stamp. After hex byte text the line
+    // is ended first, so the read's first byte starts one.
     std::string stamp;
     std::size_t copied = 0;
+    if (switched && !state.lineStart) {
+        stamped += "\r\n";
+        state.lineStart = true;
+        state.afterCR = false;
+    }
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (c == '\n' && state.afterCR) {
@@ -84,7 +95,7 @@ std::string_view stampRecvText(RecvLineState& state, std::string_view text, Recv
         state.lineStart = isLineBreak(c);
         state.afterCR = c == '\r';
     }
-    if (stamp.empty()) return text;
+    if (stamped.empty()) return text;
     stamped.append(text, copied, text.size() - copied);
     return stamped;
 }

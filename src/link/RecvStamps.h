@@ -14,6 +14,11 @@
 // Hex display has no lines: a read that follows at least kHexQuiet of quiet
 // (since the last read that was shown) starts a new line with its stamp, as
 // does the first read and one that finds the area at the start of a line.
+// With stamps on, a read shown the other way than the read before it (hex
+// display switched on or off) starts a line too: hex byte text and text
+// never share one, so neither runs on under the other's stamp. With stamps
+// off the area has no lines to keep apart, and nothing is added to what
+// the device sent.
 // Below about 50 ms, quiet says little: a USB adapter hands on what it
 // received once its latency timer runs out (16 ms by default on the common
 // ones), and a network port adds its own delays.
@@ -49,6 +54,9 @@ struct RecvLineState {
     bool afterCR = false;
     // When the last read that was appended was made.
     std::optional<std::chrono::steady_clock::time_point> lastRead;
+    // How the last read was appended (hex byte text or text); none before
+    // the first.
+    std::optional<RecvAppend> lastReadHow;
 };
 
 inline constexpr std::chrono::milliseconds kHexQuiet{50};

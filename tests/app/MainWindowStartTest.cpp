@@ -125,11 +125,11 @@ TEST_F(MainWindowStartTest, PortsAreListedInTextOrderWithTheFirstSelected) {
     QTest::keyClick(combo(1003), Qt::Key_Down);
     EXPECT_EQ(dlg->m_strPortPath, tree.devicePath("ttyV2"));
 
-    // A drop-down rebuilds the list and shows the first item again; the path
-    // follows only a choice the user makes.
+    // A drop-down rebuilds the list, which goes on showing the port chosen:
+    // the one that opens.
     combo(1003)->showPopup();
     combo(1003)->hidePopup();
-    EXPECT_EQ(combo(1003)->currentIndex(), 0);
+    EXPECT_EQ(combo(1003)->currentIndex(), 1);
     EXPECT_EQ(dlg->m_strPortPath, tree.devicePath("ttyV2"));
 }
 

@@ -3,10 +3,14 @@
 #include "SerialDevice.h"
 #include "WaitFor.h"
 
+#include <QAbstractItemView>
 #include <QTest>
 
+#include <cerrno>
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <ostream>
 #include <thread>
 
 namespace quillon::test {
@@ -201,6 +205,135 @@ TEST_F(PortGroupTest, SettingsChangedWhileOpenReachTheDevice) {
     chooseItem(1006, 12);
     EXPECT_EQ(onDevice().baudRate, 115200u);
 }
+
+// A change the line cannot carry, chosen while open: the box as it was, and
+// after it the window shows and keeps what the port has, so the next change
+// is not refused for a setting the user no longer sees.
+struct RefusedChoice {
+    const char* name;
+    int list;
+    int index;
+    int shownAfter;
+};
+
+void PrintTo(const RefusedChoice& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RefusedSettingTest : public PortGroupTest, public ::testing::WithParamInterface<RefusedChoice> {};
+
+TEST_P(RefusedSettingTest, LeavesTheListsShowingWhatThePortHas) {
+    clickOpen();
+    chooseItem(1006, 11);  // 57600, taken
+    ASSERT_EQ(onDevice().baudRate, 57600u);
+    ASSERT_TRUE(prompter.messages.empty());
+
+    chooseItem(GetParam().list, GetParam().index);
+    ASSERT_EQ(prompter.messages.size(), 1u);
+    EXPECT_EQ(prompter.messages[0].text, str("设置端口属性错误:22"));
+    EXPECT_EQ(prompter.messages[0].title, str("错误"));
+    expectOpen();
+    EXPECT_EQ(combo(GetParam().list)->currentIndex(), GetParam().shownAfter);
+    EXPECT_EQ(combo(1006)->currentText(), QStringLiteral("57600"));
+    EXPECT_EQ(combo(1007)->currentText(), str("无校验"));
+    EXPECT_EQ(combo(1008)->currentText(), str("8位"));
+    EXPECT_EQ(combo(1009)->currentText(), str("1位"));
+    EXPECT_EQ(edit(1067)->text(), str("ttyV0 不接受所选设置，仍为 57600 8N1"));
+    const LineSettings held = onDevice();
+    EXPECT_EQ(held.baudRate, 57600u);
+    EXPECT_EQ(held.byteSize, 8);
+    EXPECT_EQ(held.stopBits, kStopOne);
+
+    // The next change asks for what is shown, and is taken.
+    chooseItem(1006, 6);  // 9600
+    EXPECT_EQ(prompter.messages.size(), 1u) << prompter.messages.back().text.toStdString();
+    const LineSettings after = onDevice();
+    EXPECT_EQ(after.baudRate, 9600u);
+    EXPECT_EQ(after.byteSize, 8);
+    EXPECT_EQ(after.stopBits, kStopOne);
+    EXPECT_EQ(edit(1067)->text(), str("ttyV0 线路设置已更改：9600 8N1"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RefusedSettingTest,
+                         ::testing::Values(RefusedChoice{"FourDataBits", 1008, 0, 4},
+                                           // 1.5 stop bits go with 5 data bits only.
+                                           RefusedChoice{"OneAndAHalfStopBitsWithEight", 1009, 1, 0}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// The port list is made anew each time it drops down: it then still shows
+// the port that opens, however the ports around it changed; a port gone from
+// it is said, and the port shown becomes the one that opens.
+struct DropDownCase {
+    const char* name;
+    std::function<void(FakePortTree&)> meanwhile;
+    const char* shown;  // empty: none
+    const char* status;
+};
+
+void PrintTo(const DropDownCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PortListDropDownTest : public MainWindowTest, public ::testing::WithParamInterface<DropDownCase> {
+protected:
+    void SetUp() override {
+        tree.addPty("ttyS0");
+        tree.addPty("ttyV0");
+        create();
+        dlg->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
+    }
+};
+
+TEST_P(PortListDropDownTest, ShowsThePortThatOpens) {
+    TemplateComboBox* list = combo(1003);
+    ASSERT_EQ(list->currentText(), QStringLiteral("ttyS0"));
+    // The user's choice of ttyV0.
+    list->setCurrentIndex(1);
+    emit list->activated(1);
+    ASSERT_EQ(dlg->m_strPortPath, tree.devicePath("ttyV0"));
+    const QString before = edit(1067)->text();
+
+    GetParam().meanwhile(tree);
+    // Alt+Down drops the list down, Esc closes it with no choice made.
+    QTest::keyClick(list, Qt::Key_Down, Qt::AltModifier);
+    QTest::keyClick(list->view(), Qt::Key_Escape);
+    EXPECT_TRUE(waitFor([&] { return !list->view()->isVisible(); }));
+
+    const QString shown = QString::fromUtf8(GetParam().shown);
+    EXPECT_EQ(list->currentText(), shown);
+    EXPECT_EQ(edit(1067)->text(), *GetParam().status ? str(GetParam().status) : before);
+    if (shown.isEmpty()) {
+        EXPECT_FALSE(button(1000)->isEnabled());
+        EXPECT_TRUE(prompter.texts().contains(str("对不起!您的电脑没有串口，无法使用此程序")));
+        return;
+    }
+    EXPECT_EQ(dlg->m_strPortPath, tree.devicePath(shown.toStdString()));
+
+    // What opens is the port shown, and the greyed list goes on showing it.
+    QTest::mouseClick(button(1000), Qt::LeftButton);
+    ASSERT_TRUE(dlg->m_bPortOpen) << prompter.texts().join(u'|').toStdString();
+    EXPECT_FALSE(list->isEnabled());
+    EXPECT_EQ(list->currentText(), shown);
+    int error = 0;
+    EXPECT_EQ(openSerialDevice(tree.devicePath(shown.toStdString()), tree.lockFolder(), error), nullptr);
+    EXPECT_EQ(error, EBUSY);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PortListDropDownTest,
+    ::testing::Values(DropDownCase{"NothingChanged", [](FakePortTree&) {}, "ttyV0", ""},
+                      // Sorted before it: the port chosen moves down the list.
+                      DropDownCase{"APortCameBeforeIt", [](FakePortTree& ports) { ports.addPty("ttyACM0"); }, "ttyV0", ""},
+                      DropDownCase{"ItsPortWent", [](FakePortTree& ports) { ports.removeLink("ttyV0"); }, "ttyS0",
+                                   "ttyV0 已不在端口列表中，现选 ttyS0"},
+                      DropDownCase{"EveryPortWent",
+                                   [](FakePortTree& ports) {
+                                       ports.removeLink("ttyS0");
+                                       ports.removeLink("ttyV0");
+                                   },
+                                   "", "ttyV0 已不在端口列表中"}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(PortGroupTest, ResumingReceiveDiscardsWhatArrivedWhileStopped) {
     clickOpen();

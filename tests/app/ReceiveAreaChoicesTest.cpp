@@ -109,6 +109,40 @@ TEST_F(ReceiveAreaChoicesTest, HexDisplayStampsTheFirstRead) {
     EXPECT_EQ(bytes, QStringLiteral("4F 4B "));
 }
 
+// Hex display switched off and on while the device talks, stamps on: each
+// switch starts the next read on a stamped line of its own, in the area and
+// the receive file alike.
+TEST_F(ReceiveAreaChoicesTest, ASwitchOfDisplayStartsAStampedLine) {
+    const std::string path = tree.devicePath("recv.txt");
+    ASSERT_EQ(dlg->m_fileRecv.open(path), 0);
+    check(1059)->setChecked(true);
+    dlg->m_editRecv->OnCommand(RecvCommand::Stamps);
+    QTest::mouseClick(check(1023), Qt::LeftButton);
+    deviceSends("AB");
+    ASSERT_TRUE(waitFor([&] { return recvArea().endsWith(QStringLiteral("42 ")); })) << recvArea().toStdString();
+    // Off at once, and the next line follows as soon as it can.
+    QTest::mouseClick(check(1023), Qt::LeftButton);
+    deviceSends("hello\r\n");
+    ASSERT_TRUE(waitFor([&] { return recvArea().endsWith(QStringLiteral("hello\r\n")); })) << recvArea().toStdString();
+    // Within a line of text, on again: the hex row does not run on after it.
+    deviceSends("ok");
+    ASSERT_TRUE(waitFor([&] { return recvArea().endsWith(QStringLiteral("ok")); })) << recvArea().toStdString();
+    QTest::mouseClick(check(1023), Qt::LeftButton);
+    deviceSends("C");
+    ASSERT_TRUE(waitFor([&] { return recvArea().endsWith(QStringLiteral("43 ")); })) << recvArea().toStdString();
+
+    // The hex bytes may come in one read or two: a row each.
+    const QString hexRows = QStringLiteral("(?:") + kStamp + QStringLiteral("(?:4[12] )+\r\n)+");
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("\\A") + hexRows + kStamp + QStringLiteral("hello\r\n") + kStamp +
+                                   QStringLiteral("ok\r\n") + kStamp + QStringLiteral("43 \\z"))
+                    .match(recvArea())
+                    .hasMatch())
+        << recvArea().toStdString();
+    ASSERT_TRUE(waitFor([&] { return recvCount() == str("接收：12"); }));
+    ASSERT_EQ(dlg->m_fileRecv.close(), 0);
+    EXPECT_EQ(QString::fromLatin1(fileText(path)).toStdString(), recvArea().toStdString());
+}
+
 // A numbered stream while paused: the view stands still, the counter and the
 // file go on; unpaused, every line is there once, in order.
 TEST_F(ReceiveAreaChoicesTest, APauseHoldsTheViewAndLosesNothing) {

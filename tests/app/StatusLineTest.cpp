@@ -3,6 +3,7 @@
 #include "HolderChild.h"
 #include "MainWindowTestSupport.h"
 #include "StatusTexts.h"
+#include "WaitFor.h"
 
 #include <QTest>
 #include <cerrno>
@@ -50,6 +51,43 @@ TEST_F(StatusLineTest, AMissingPortIsSaidToBeMissing) {
     EXPECT_TRUE(status().startsWith(str("ttyV0 不存在")));
 }
 
+// The line says what is true now: a change of settings shows those read
+// back, a close says the port is closed, also while its device was away.
+TEST_F(StatusLineTest, FollowsTheSettingsAndTheClose) {
+    clickOpen();
+    ASSERT_TRUE(dlg->m_bPortOpen);
+    ASSERT_EQ(status(), str("ttyV0 已打开：115200 8N1"));
+    const auto choose = [&](int id, int index) {
+        combo(id)->setCurrentIndex(index);
+        emit combo(id)->activated(index);
+    };
+    choose(1006, 6);  // 9600
+    EXPECT_EQ(status(), str("ttyV0 线路设置已更改：9600 8N1"));
+    choose(1009, 2);  // two stop bits
+    EXPECT_EQ(status(), str("ttyV0 线路设置已更改：9600 8N2"));
+    check(1024)->click();
+    edit(1016)->setText(QStringLiteral("57600"));
+    EXPECT_EQ(status(), str("ttyV0 线路设置已更改：57600 8N2"));
+    // A pseudo-terminal carries no parity: the line shows what the driver
+    // reports, not what was asked.
+    choose(1007, 2);  // even
+    EXPECT_EQ(status(), str("ttyV0 线路设置已更改：57600 8N2"));
+    EXPECT_TRUE(prompter.messages.empty());
+
+    clickOpen();
+    ASSERT_FALSE(dlg->m_bPortOpen);
+    EXPECT_EQ(status(), str("ttyV0 已关闭"));
+
+    // Closed while its device is awaited.
+    clickOpen();
+    ASSERT_TRUE(dlg->m_bPortOpen);
+    tree.hangUp("ttyV0");
+    ASSERT_TRUE(waitFor([&] { return status() == str("ttyV0 已断开，等待设备重新接入…"); })) << status().toStdString();
+    clickOpen();
+    ASSERT_FALSE(dlg->m_bPortOpen);
+    EXPECT_EQ(status(), str("ttyV0 已关闭"));
+}
+
 struct SentenceCase {
     const char* what;
     QString sentence;
@@ -80,6 +118,13 @@ INSTANTIATE_TEST_SUITE_P(
         SentenceCase{"a return whose settings cannot be read back",
                      statusBack("ttyUSB0", {{115200, 8, kParityNone, kStopOne}, EIO}),
                      "设备已回来，ttyUSB0 已重新打开，但读不回线路设置（错误 5）"},
+        SentenceCase{"a change whose settings cannot be read back",
+                     statusSettingsChanged("ttyUSB0", {{115200, 8, kParityNone, kStopOne}, EIO}),
+                     "ttyUSB0 线路设置已更改，但读不回线路设置（错误 5）"},
+        SentenceCase{"a refused change whose settings cannot be read back",
+                     statusSettingsRefused("ttyUSB0", {{115200, 8, kParityNone, kStopOne}, EIO}),
+                     "ttyUSB0 不接受所选设置，且读不回线路设置（错误 5）"},
+        SentenceCase{"the chosen port gone, none instead", statusChosenGone("ttyUSB0", ""), "ttyUSB0 已不在端口列表中"},
         SentenceCase{"a returned adapter that cannot carry the settings", statusRefused("ttyUSB0", EINVAL),
                      "ttyUSB0 不接受当前的线路设置"},
         SentenceCase{"mark parity, 1.5 stop bits", lineSettingsText({9600, 5, kParityMark, kStopOneAndHalf}), "9600 5M1.5"},

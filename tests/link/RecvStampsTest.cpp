@@ -128,8 +128,19 @@ INSTANTIATE_TEST_SUITE_P(Table, StampRule, ::testing::Values(
     StampCase{"HexGroups", {{"41 ", kHex, 0, "@0;41 "}, {"42 ", kHex, 10, "42 "}, {"43 ", kHex, 59, "43 "},
                             {"44 ", kHex, 359, "\r\n@359;44 "}, {"45 ", kHex, 409, "\r\n@409;45 "}}},
     StampCase{"HexAfterTextLine", {{"ok\r\n", kText, 0, "@0;ok\r\n"}, {"41 ", kHex, 1, "@1;41 "}}},
-    StampCase{"HexAfterText", {{"ok", kText, 0, "@0;ok"}, {"41 ", kHex, 1, "41 "}, {"42 ", kHex, 60, "\r\n@60;42 "}}},
-    StampCase{"TextAfterHex", {{"41 ", kHex, 0, "@0;41 "}, {"x\r\ny", kText, 5, "x\r\n@5;y"}}}));
+    // Hex display switched on or off: the next read starts a line of its
+    // own however soon it follows, and the quiet rule goes on from there.
+    StampCase{"HexAfterText", {{"ok", kText, 0, "@0;ok"}, {"41 ", kHex, 1, "\r\n@1;41 "}, {"42 ", kHex, 30, "42 "},
+                               {"43 ", kHex, 90, "\r\n@90;43 "}}},
+    StampCase{"TextAfterHex", {{"41 ", kHex, 0, "@0;41 "}, {"x\r\ny", kText, 5, "\r\n@5;x\r\n@5;y"}}},
+    // A text read that begins with a line break: that break is a line the
+    // device sent, stamped as an empty line is.
+    StampCase{"TextAfterHexFromABreak", {{"41 ", kHex, 0, "@0;41 "}, {"\r\nx", kText, 5, "\r\n@5;\r\n@5;x"}}},
+    StampCase{"BackAndForth", {{"a", kText, 0, "@0;a"}, {"62 ", kHex, 1, "\r\n@1;62 "}, {"c", kText, 2, "\r\n@2;c"},
+                               {"d", kText, 3, "d"}}},
+    // The send worker's line break is no read: it switches nothing.
+    StampCase{"SendLineBreakBetweenHexReads", {{"41 ", kHex, 0, "@0;41 "}, {"\r\n", kBreak, std::nullopt, "\r\n"},
+                                               {"42 ", kHex, 1, "@1;42 "}}}));
 
 // Unticked, nothing is stamped, but the state follows: stamps ticked again
 // in the middle of a line start with the next line.
@@ -145,6 +156,19 @@ TEST(StampRuleOff, FollowsTheLinesAndStampsNothing) {
     EXPECT_TRUE(state.lineStart);
     EXPECT_TRUE(state.afterCR);
     EXPECT_EQ(stampRecvText(state, "\nx", kText, &read, true, stamped), "\n[07:08:09.123] x");
+}
+
+// Unticked, a switch of display adds nothing to what the device sent, but
+// is followed: stamps ticked in a hex row end it at the first text read.
+TEST(StampRuleOff, ASwitchOfDisplayAddsNothing) {
+    const ZoneScope zone("UTC");
+    RecvLineState state;
+    std::string stamped;
+    const RecvReadTime read{Steady::time_point{}, kNoon};
+    EXPECT_EQ(stampRecvText(state, "41 ", kHex, &read, false, stamped), "41 ");
+    EXPECT_EQ(stampRecvText(state, "ok", kText, &read, false, stamped), "ok");
+    EXPECT_EQ(stampRecvText(state, "42 ", kHex, &read, false, stamped), "42 ");
+    EXPECT_EQ(stampRecvText(state, "x", kText, &read, true, stamped), "\r\n[07:08:09.123] x");
 }
 
 }  // namespace
