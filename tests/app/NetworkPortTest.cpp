@@ -2,6 +2,7 @@
 // item that adds one, the dialog, and opening one without blocking the
 // window (refused, given up). Connections through a real server are in
 // NetworkSessionTest.cpp.
+#include "CHexEdit.h"
 #include "CNetworkPortDlg.h"
 #include "MainWindowTestSupport.h"
 #include "CRecvView.h"
@@ -385,6 +386,9 @@ TEST_F(NetworkPortTest, AServerThatNeverSpeaksTelnetRunsAsRawTcpWithEveryByteAsI
     const QString address = QStringLiteral("rfc2217://127.0.0.1:%1").arg(peer.port());
     keptBefore({address});
     create();
+    dlg->show();
+    dlg->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
     QTest::mouseClick(check(1023), Qt::LeftButton);
     ASSERT_TRUE(dlg->m_bHexDisplay);
     openServedBy(peer, [&] {
