@@ -171,9 +171,18 @@ TEST_F(Ser2net, LineSettingsReachTheDeviceAndTheServersAnswersAreTold) {
     EXPECT_TRUE(events.waitForEvent(confirmedEvent(NetworkSetting::StopBits, kStopTwo)));
     EXPECT_TRUE(events.waitForEvent(confirmedEvent(NetworkSetting::Parity, kParitySpace)));
     EXPECT_TRUE(events.waitForEvent(confirmedEvent(NetworkSetting::BaudRate, 230400)));
+    // The stop-bit answer waited for above may be the one to 115200's
+    // request: the last request's answers can still be on their way, and
+    // what the device reads back follows them as they come.
+    const LineSettings last{230400, 8, kParitySpace, kStopTwo};
     LineSettings inEffect;
-    ASSERT_EQ(device->readSettings(inEffect), 0);
-    EXPECT_EQ(inEffect, (LineSettings{230400, 8, kParitySpace, kStopTwo}));
+    const auto deadline = Clock::now() + milliseconds(kGuardMs);
+    do {
+        ASSERT_EQ(device->readSettings(inEffect), 0);
+        if (inEffect == last) break;
+        std::this_thread::sleep_for(milliseconds(2));
+    } while (Clock::now() < deadline);
+    EXPECT_EQ(inEffect, last);
 }
 
 TEST_F(Ser2net, OneAndAHalfStopBitsAreSaidUnconfirmedAndThePortStaysUsable) {
