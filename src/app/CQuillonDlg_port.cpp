@@ -191,6 +191,8 @@ bool CQuillonDlg::ApplyLineSettings() {
 
 bool CQuillonDlg::writeLineSettings(SerialDevice& device) {
     m_dcb = lineSettings();
+    // The default silence of a frame follows the line's rate.
+    PushConversationRules();
     const int error = device.applySettings(m_dcb);
     // A raw TCP port carries no settings; the status line said so when it
     // opened.

@@ -24,6 +24,7 @@
 #include "HexText.h"
 #include "LinkState.h"
 #include "RecvFile.h"
+#include "RecvStamps.h"
 #include "SendAreaLimit.h"
 #include "WakeSignal.h"
 #include "WorkerThread.h"
@@ -56,6 +57,15 @@ public:
 private:
     void run();
     void sendMessage(SerialDevice& device);
+    // An automatic reply that is due (Conversation.h): its bytes, the
+    // checksum already appended, in one write.
+    void sendReply(SerialDevice& device, std::string_view reply);
+    // With "显示发送", the message as it went out (`wire`, whose first
+    // `addressBytes` are the multi-machine address byte) on a line of its
+    // own, stamped with the time its first byte was written.
+    void showSent(std::string_view wire, std::size_t addressBytes, const RecvReadTime& wrote);
+    // How long to wait for a wake-up: at most until the next reply is due.
+    int untilNextReply(int idleMs) const;
     // One write; its count goes to the send counter, also when the write was
     // refused or cancelled part way.
     void write(SerialDevice& device, std::string_view bytes);
