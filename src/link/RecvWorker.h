@@ -16,6 +16,13 @@
 // read that found the queue at that mark or beyond is followed by the next at
 // once, so a flood is taken as fast as it comes.
 //
+// The conversation (Conversation.h): in frame display the bytes go to a
+// frame cutter at the time of their read, and a frame is shown when its
+// silence has passed, so a pass never waits beyond the pending frame's
+// deadline; received frames (or, outside frame display, lines) are offered
+// to the reply rules after they are shown, and a reply that matches is
+// queued for the send worker.
+//
 // Thread safety: construct, start() and join() on the window thread; see
 // WorkerThread.h for stopping and WorkerWindow.h for the requests the worker
 // makes. The worker touches the link state only through its atomics, the

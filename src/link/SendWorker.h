@@ -17,6 +17,11 @@
 // bytes (in hex input the bytes read from the hex byte text), not the
 // address byte.
 //
+// The conversation (Conversation.h): with "显示发送" each message is shown
+// as it went out, on a line of its own, stamped with the time its first byte
+// was written. An automatic reply that is due is written before the next
+// message, in one write; the worker waits at most until the next is due.
+//
 // Thread safety: construct, start() and join() on the window thread; see
 // WorkerThread.h for stopping and WorkerWindow.h for the requests the worker
 // makes. The window thread raises LinkState::m_wake when it sets the request
