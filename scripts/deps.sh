@@ -18,6 +18,9 @@ quillon_test_packages=(
   xvfb xauth
   dbus-daemon
   ser2net python3-serial
+  # A Modbus RTU master nobody here wrote, for the automatic replies' test;
+  # its serial client needs serial-asyncio, which Debian only recommends.
+  python3-pymodbus python3-serial-asyncio socat
   tzdata
 )
 

@@ -16,6 +16,7 @@
 // and the splitter bar: MainLayout.
 #include "AdapterIdentity.h"
 #include "CAddBytes.h"
+#include "ConversationChoices.h"
 #include "DialogBuilder.h"
 #include "HotPlugWatch.h"
 #include "LineControls.h"
@@ -119,6 +120,10 @@ public:
     void ShowSettingsRefused(const SettingsReadBack& inEffect);
 
     CAddBytes m_dlgAddBytes{this};
+    // The choices of "帧设置..." and "自动应答...", from which the
+    // workers' rules are made.
+    FrameChoices m_frameChoices;
+    ReplyChoices m_replyChoices;
     int m_nLoopInterval = 100;
     QString m_strSendFile;
     QString m_strRecvFile;
@@ -186,6 +191,8 @@ protected:
     void OnRecvStampsToggled(bool on);
     void OnRecvPauseToggled(bool paused);
     void OnEncodingChosen(TextEncoding encoding);
+    // The conversation's menu items (CQuillonDlg_conversation.cpp).
+    void OnConversationCommand(int command);
     // The send area refused a character the encoding cannot carry.
     void OnSendCharacterRefused(const QString& character);
 
@@ -360,6 +367,14 @@ private:
     // What the workers read while the receive area is paused ("暂停显示"),
     // shown when it is unpaused (RecvHold.h).
     RecvHold m_recvHold;
+    // The reply rows are read from their file the first time the window
+    // opens (CQuillonDlg_conversation.cpp).
+    bool m_bReplyRowsLoaded = false;
+    void PushConversationRules();
+    void LoadReplyRows();
+    void SaveReplyRows();
+    // The status line says once when replies were dropped.
+    void ShowRepliesDropped();
 
     // Counts every change of the send area's text, so that the send worker
     // can tell whether a payload it read is still the send area's.

@@ -64,6 +64,7 @@ void CQuillonDlg::ConnectMessageMap() {
     connect(m_editSend, &CHexEdit::changed, this, &CQuillonDlg::OnEnChangeSend);
     // The receive area's own choices, and what the send area refuses of them.
     connect(m_editRecv, &CRecvView::stampsToggled, this, &CQuillonDlg::OnRecvStampsToggled);
+    connect(m_editRecv, &CRecvView::conversationCommand, this, &CQuillonDlg::OnConversationCommand);
     connect(m_editRecv, &CRecvView::pauseToggled, this, &CQuillonDlg::OnRecvPauseToggled);
     connect(m_editRecv, &CRecvView::encodingChosen, this, &CQuillonDlg::OnEncodingChosen);
     connect(m_editSend, &CHexEdit::refusedCharacter, this, &CQuillonDlg::OnSendCharacterRefused);

@@ -221,6 +221,8 @@ bool CQuillonDlg::writeLineSettings(SerialDevice& device) {
     // opened.
     if (error == 0 || error == kNotOverRawTcp) {
         m_dcb = asked;
+        // The default silence of a frame follows the line's rate.
+        PushConversationRules();
         return true;
     }
     m_dwLastError = static_cast<std::uint32_t>(error);

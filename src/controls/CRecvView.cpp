@@ -322,6 +322,18 @@ bool CRecvView::OnCommand(int command)
     case RecvCommand::Find:
         openFind();
         return true;
+    case RecvCommand::ShowSent:
+        m_choices.showSent = !m_choices.showSent;
+        emit conversationCommand(command);
+        return true;
+    case RecvCommand::Frames:
+        m_choices.frames = !m_choices.frames;
+        emit conversationCommand(command);
+        return true;
+    case RecvCommand::FrameSettings:
+    case RecvCommand::AutoReply:
+        emit conversationCommand(command);
+        return true;
     case RecvCommand::EncodingGbk:
     case RecvCommand::EncodingUtf8: {
         const TextEncoding encoding = command == RecvCommand::EncodingUtf8 ? TextEncoding::Utf8 : TextEncoding::Gbk;

@@ -107,6 +107,9 @@ signals:
     void stampsToggled(bool on);
     void pauseToggled(bool paused);
     void encodingChosen(TextEncoding encoding);
+    // A conversation item was chosen (RecvCommand::ShowSent and ::Frames
+    // after their tick changed in choices()).
+    void conversationCommand(int command);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

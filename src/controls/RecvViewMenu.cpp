@@ -37,6 +37,11 @@ void addRecvViewItems(QMenu* menu, const RecvViewChoices& choices)
         QAction* action = addCheckItem(encoding, text, command, choices.encoding == which);
         group->addAction(action);
     }
+    menu->addSeparator();
+    addCheckItem(menu, QStringLiteral("显示发送"), RecvCommand::ShowSent, choices.showSent);
+    addCheckItem(menu, QStringLiteral("按帧显示"), RecvCommand::Frames, choices.frames);
+    addItem(menu, QStringLiteral("帧设置..."), RecvCommand::FrameSettings);
+    addItem(menu, QStringLiteral("自动应答..."), RecvCommand::AutoReply);
 }
 
 } // namespace quillon

@@ -22,7 +22,7 @@ std::optional<std::chrono::steady_clock::time_point> FrameCutter::deadline() con
     return m_lastAt + m_rules.silence;
 }
 
-void FrameCutter::emit(std::vector<Frame>& out, bool cut) {
+void FrameCutter::endFrame(std::vector<Frame>& out, bool cut) {
     m_frame.cut = cut;
     out.push_back(std::move(m_frame));
     m_frame = Frame{};
@@ -31,7 +31,7 @@ void FrameCutter::emit(std::vector<Frame>& out, bool cut) {
 void FrameCutter::feed(std::string_view bytes, std::chrono::steady_clock::time_point at,
                        std::chrono::system_clock::time_point wall, std::vector<Frame>& out) {
     if (bytes.empty()) return;
-    if (pending() && m_rules.silence.count() > 0 && at - m_lastAt >= m_rules.silence) emit(out, false);
+    if (pending() && m_rules.silence.count() > 0 && at - m_lastAt >= m_rules.silence) endFrame(out, false);
     m_lastAt = at;
     const std::string_view end = m_rules.endBytes;
     while (!bytes.empty()) {
@@ -66,19 +66,19 @@ void FrameCutter::feed(std::string_view bytes, std::chrono::steady_clock::time_p
         m_frame.bytes.append(bytes.substr(0, take));
         bytes.remove_prefix(take);
         if (ended)
-            emit(out, false);
+            endFrame(out, false);
         else if (m_frame.bytes.size() >= kMaxFrame)
-            emit(out, true);
+            endFrame(out, true);
     }
 }
 
 void FrameCutter::idle(std::chrono::steady_clock::time_point now, std::vector<Frame>& out) {
     const auto due = deadline();
-    if (due && now >= *due) emit(out, false);
+    if (due && now >= *due) endFrame(out, false);
 }
 
 void FrameCutter::flush(std::vector<Frame>& out) {
-    if (pending()) emit(out, false);
+    if (pending()) endFrame(out, false);
 }
 
 }  // namespace quillon

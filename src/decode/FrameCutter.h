@@ -73,7 +73,7 @@ public:
     std::optional<std::chrono::steady_clock::time_point> deadline() const;
 
 private:
-    void emit(std::vector<Frame>& out, bool cut);
+    void endFrame(std::vector<Frame>& out, bool cut);
 
     FrameRules m_rules;
     Frame m_frame;

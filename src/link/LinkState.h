@@ -5,6 +5,7 @@
 // Thread safety: everything the workers read or write is an atomic, the port
 // slot (its own lock) or the wake-up signal. Members marked "window thread"
 // are touched by the window thread only.
+#include "Conversation.h"
 #include "LineSettings.h"
 #include "PortSlot.h"
 #include "RecvStamps.h"
@@ -20,7 +21,7 @@ namespace quillon {
 
 class RecvPaceTrace;
 
-struct LinkState {
+struct LinkState : ConversationState {
     // Worker run flags; set before the threads start so an early close still ends them.
     std::atomic<bool> m_bRecvThreadRun{false};
     std::atomic<bool> m_bSendThreadRun{false};

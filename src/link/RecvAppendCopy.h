@@ -27,15 +27,43 @@
 
 namespace quillon {
 
-inline void appendRecvAndCopy(LinkState& link, WorkerWindow& window, RecvFile& file, RecvPiece piece,
-                              const RecvReadTime* read) {
-    std::lock_guard order(link.m_recvOrder);
-    if (link.m_bRecvAreaEmptied.exchange(false)) link.m_recvLine = RecvLineState{};
+namespace detail {
+
+// Under LinkState::m_recvOrder.
+inline void appendLocked(LinkState& link, WorkerWindow& window, RecvFile& file, RecvPiece piece,
+                         const RecvReadTime* read) {
     std::string stamped;
     piece.text = stampRecvText(link.m_recvLine, piece.text, piece.how, read, link.m_bRecvStamps.load(), stamped);
     const int error = file.write(piece.text);
     window.appendRecv(piece);
     if (error) window.recvFileFailed(error);
+}
+
+}  // namespace detail
+
+inline void appendRecvAndCopy(LinkState& link, WorkerWindow& window, RecvFile& file, RecvPiece piece,
+                              const RecvReadTime* read) {
+    std::lock_guard order(link.m_recvOrder);
+    if (link.m_bRecvAreaEmptied.exchange(false)) link.m_recvLine = RecvLineState{};
+    detail::appendLocked(link, window, file, piece, read);
+}
+
+// A line of its own (ConversationLines.h: `line` ends with its line break),
+// its stamp the time `when`: a line the area is in the middle of is ended
+// first, so the line starts at the start of one, and what comes after it
+// starts a new one.
+inline void appendLineAndCopy(LinkState& link, WorkerWindow& window, RecvFile& file, std::string_view line,
+                              TextEncoding encoding, std::size_t received, const RecvReadTime& when) {
+    std::lock_guard order(link.m_recvOrder);
+    if (link.m_bRecvAreaEmptied.exchange(false)) link.m_recvLine = RecvLineState{};
+    std::string text;
+    if (!link.m_recvLine.lineStart) {
+        text.reserve(line.size() + 2);
+        text = "\r\n";
+        text += line;
+        line = text;
+    }
+    detail::appendLocked(link, window, file, {line, RecvAppend::Line, encoding, received}, &when);
 }
 
 }  // namespace quillon

@@ -1,5 +1,7 @@
 #include "RecvWorker.h"
 
+#include "Checksum.h"
+#include "ConversationLines.h"
 #include "HexText.h"
 #include "RecvAppendCopy.h"
 #include "RecvPace.h"
@@ -39,6 +41,8 @@ void RecvWorker::run() {
         if (!m_link.m_bRecvThreadRun.load()) return;
         const std::shared_ptr<SerialDevice> device = m_link.m_hComm.load();
         if (!m_link.m_bRecvEnable.load() || !device) {
+            // A frame that was coming ends with the port or with receiving.
+            endFrames(Clock::now(), true);
             m_wake.wait(m_waits.idleMs);
             continue;
         }
@@ -82,6 +86,7 @@ void RecvWorker::takeQueued(const std::shared_ptr<SerialDevice>& device) {
     }
 
     const Clock::time_point now = Clock::now();
+    endFrames(now, !m_link.m_bFrameDisplay.load());
     using std::chrono::duration_cast;
     using std::chrono::microseconds;
     RecvPaceInput pace;
@@ -108,12 +113,12 @@ void RecvWorker::takeQueued(const std::shared_ptr<SerialDevice>& device) {
     case RecvWait::None:
         return;
     case RecvWait::Sleep: {
-        const bool woken = m_wake.wait(step.timeoutMs);
+        const bool woken = m_wake.wait(untilFrameEnd(step.timeoutMs));
         if (trace) trace->slept(Clock::now(), woken);
         return;
     }
     case RecvWait::Input:
-        device->waitReadableOrWake(m_wake, m_waits.idleMs);
+        device->waitReadableOrWake(m_wake, untilFrameEnd(m_waits.idleMs));
         return;
     }
 }
@@ -125,6 +130,12 @@ void RecvWorker::take(const std::shared_ptr<SerialDevice>& device, std::string_v
     const TextEncoding encoding = m_link.m_nTextEncoding.load();
     // A read whose bytes were all held back is told with the next append.
     m_unshown += bytes.size();
+    followRules();
+    if (m_link.m_bFrameDisplay.load()) {
+        cutFrames(bytes, read);
+        return;
+    }
+    matchLines(bytes, read);
     if (hexDisplay) {
         // The carried lead byte stays as it is for when text display returns.
         const std::string hex = toHexText(bytes);
@@ -149,6 +160,81 @@ std::string RecvWorker::renderText(const std::shared_ptr<SerialDevice>& device, 
     m_link.m_bDbcsPending.store(m_carry.pending());
     if (m_carry.pending()) m_carryFrom = device;
     return text;
+}
+
+void RecvWorker::followRules() {
+    if (!m_link.m_rules.changedSince(m_rulesVersion, m_rules)) return;
+    m_cutter.setRules(m_rules.frames);
+}
+
+void RecvWorker::cutFrames(std::string_view bytes, const RecvReadTime& read) {
+    m_cutter.feed(bytes, read.at, read.wall, m_frames);
+    showFrames();
+}
+
+void RecvWorker::matchLines(std::string_view bytes, const RecvReadTime& read) {
+    if (!m_link.m_bAutoReply.load()) {
+        std::vector<Frame> dropped;
+        m_lines.flush(dropped);
+        return;
+    }
+    m_lines.feed(bytes, read.at, read.wall, m_frames);
+    for (const Frame& line : m_frames) offerReply(line.bytes);
+    m_frames.clear();
+}
+
+void RecvWorker::endFrames(Clock::time_point now, bool flush) {
+    followRules();
+    if (!m_cutter.pending()) return;
+    if (flush)
+        m_cutter.flush(m_frames);
+    else
+        m_cutter.idle(now, m_frames);
+    if (!m_frames.empty()) {
+        showFrames();
+        m_window.showRecv();
+    }
+}
+
+void RecvWorker::showFrames() {
+    if (m_frames.empty()) return;
+    const TextEncoding encoding = m_link.m_nTextEncoding.load();
+    const bool replying = m_link.m_bAutoReply.load();
+    LineChecks checks;
+    checks.check = m_link.m_nFrameCheck.load();
+    checks.modbus = m_link.m_bModbusDecode.load();
+    // Which way a frame went: standing in for the device, what comes in is
+    // a request; beside the messages sent, an answer.
+    checks.role = replying ? ModbusRole::Request : m_link.m_bShowSent.load() ? ModbusRole::Answer : ModbusRole::Unknown;
+    for (const Frame& frame : m_frames) {
+        const std::string line = frameLine(frame.bytes, frame.cut, encoding, checks);
+        const RecvReadTime first{frame.firstAt, frame.firstWall};
+        appendLineAndCopy(m_link, m_window, m_file, line, encoding, std::exchange(m_unshown, 0), first);
+        // After its line: the reply's line follows the frame it answers.
+        if (replying) offerReply(frame.bytes);
+    }
+    m_frames.clear();
+}
+
+void RecvWorker::offerReply(std::string_view received) {
+    if (!m_link.m_bAutoReply.load()) return;
+    const auto rule = firstMatchingRule(m_rules.replies, received);
+    if (!rule) return;
+    const ReplyRule& chosen = m_rules.replies[*rule];
+    std::string reply = chosen.reply;
+    reply += checksumBytes(m_rules.replyCheck, chosen.reply);
+    if (!m_link.m_replies.push(Clock::now() + chosen.delay, std::move(reply)))
+        m_link.m_bRepliesDropped.store(true);
+    // The send worker follows the wake-up; it waits for the reply's time.
+    m_link.m_wake.notify();
+}
+
+int RecvWorker::untilFrameEnd(int timeoutMs) const {
+    const auto due = m_cutter.deadline();
+    if (!due) return timeoutMs;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*due - Clock::now()).count();
+    // A negative timeout waits for ever.
+    return static_cast<int>(timeoutMs < 0 ? std::max<long long>(left, 0) : std::clamp<long long>(left, 0, timeoutMs));
 }
 
 }  // namespace quillon

@@ -16,11 +16,19 @@
 // read that found the queue at that mark or beyond is followed by the next at
 // once, so a flood is taken as fast as it comes.
 //
+// The conversation (Conversation.h): in frame display the bytes go to a
+// frame cutter at the time of their read, and a frame is shown when its
+// silence has passed, so a pass never waits beyond the pending frame's
+// deadline; received frames (or, outside frame display, lines) are offered
+// to the reply rules after they are shown, and a reply that matches is
+// queued for the send worker.
+//
 // Thread safety: construct, start() and join() on the window thread; see
 // WorkerThread.h for stopping and WorkerWindow.h for the requests the worker
 // makes. The worker touches the link state only through its atomics, the
 // port slot, the wake-up and the append order lock; the receive file has its
 // own lock.
+#include "Conversation.h"
 #include "LinkState.h"
 #include "RecvFile.h"
 #include "RecvPace.h"
@@ -34,6 +42,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace quillon {
 
@@ -63,6 +72,18 @@ private:
     // Counts, renders and queues one read.
     void take(const std::shared_ptr<SerialDevice>& device, std::string_view bytes);
     std::string renderText(const std::shared_ptr<SerialDevice>& device, std::string_view bytes, TextEncoding encoding);
+    // The conversation (Conversation.h): frames cut and shown, received
+    // frames or lines matched against the reply rules.
+    void followRules();
+    void cutFrames(std::string_view bytes, const RecvReadTime& read);
+    void matchLines(std::string_view bytes, const RecvReadTime& read);
+    // Shows what the cutter ended (a silence passed, frames were switched
+    // off) and offers it to the rules.
+    void endFrames(Clock::time_point now, bool flush);
+    void showFrames();
+    void offerReply(std::string_view received);
+    // The wait in milliseconds, shortened to the pending frame's deadline.
+    int untilFrameEnd(int timeoutMs) const;
 
     LinkState& m_link;
     WorkerWindow& m_window;
@@ -86,6 +107,13 @@ private:
     std::optional<Clock::time_point> m_fullReadAt;
     // The stream's rate over about the last tenth of a second.
     RecvRateAverage m_rate;
+    // The conversation rules as last copied, their version, the frame cutter
+    // and the line cutter that feeds the reply rules outside frame display.
+    ConversationRules m_rules;
+    std::uint64_t m_rulesVersion = 0;
+    FrameCutter m_cutter;
+    FrameCutter m_lines{FrameRules{{}, "\n"}};
+    std::vector<Frame> m_frames;
     // Last, so that the thread is joined before the members it uses go.
     WorkerThread m_thread;
 };

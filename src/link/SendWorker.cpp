@@ -1,10 +1,13 @@
 #include "SendWorker.h"
 
 #include "Checksum.h"
+#include "ConversationLines.h"
 #include "RecvAppendCopy.h"
 #include "ThreadName.h"
 #include "Utf8.h"
 
+#include <algorithm>
+#include <chrono>
 #include <mutex>
 #include <string>
 
@@ -71,8 +74,16 @@ void SendWorker::run() {
         m_wake.clear();
         if (!m_link.m_bSendThreadRun.load()) return;
         const std::shared_ptr<SerialDevice> device = m_link.m_hComm.load();
+        // An automatic reply that is due goes before a message: its delay
+        // was the rule's promise.
+        if (device) {
+            if (auto reply = m_link.m_replies.popDue(std::chrono::steady_clock::now())) {
+                sendReply(*device, *reply);
+                continue;
+            }
+        }
         if ((!m_link.m_bSendRequest.load() && !m_link.m_bPayloadQueued.load()) || !device) {
-            m_wake.wait(m_waits.idleMs);
+            m_wake.wait(untilNextReply(m_waits.idleMs));
             continue;
         }
         // The next request is looked for at once, without waiting.
@@ -93,10 +104,13 @@ void SendWorker::sendMessage(SerialDevice& device) {
     // rest with space parity, which stays in force afterwards. Each change
     // waits until what was written before has left the port: switching while
     // a byte is still in the transmitter would send it with the other parity.
+    const RecvReadTime wrote = RecvReadTime::now();
+    std::string wire;
     if (checks.addressMode) {
         device.setParityAfterDrain(kParityMark);
         const char address = static_cast<char>(m_link.m_byAddress.load());
         write(device, std::string_view(&address, 1));
+        wire.push_back(address);
         device.setParityAfterDrain(kParitySpace);
     }
 
@@ -111,6 +125,8 @@ void SendWorker::sendMessage(SerialDevice& device) {
         message = wholeCharacters(payload.bytes, kMaxPayloadText, payload.encoding);
     }
     write(device, message);
+    const std::size_t addressBytes = wire.size();
+    wire += message;
     // A queued payload was not what the request asked for: a request made
     // before or while it went out is the send area's, served next.
     if (!payload.queued) m_link.m_bSendRequest.store(false);
@@ -118,11 +134,44 @@ void SendWorker::sendMessage(SerialDevice& device) {
     if (!checks.autoResend) m_window.setSendButtonEnabled(true);
 
     if (checks.appendBytes) {
-        for (const char byte : appendedBytes(checks, message))
+        for (const char byte : appendedBytes(checks, message)) {
             write(device, std::string_view(&byte, 1));
+            wire.push_back(byte);
+        }
     }
+    showSent(wire, addressBytes, wrote);
 
     if (checks.clearAfterSend) m_window.clearSendArea();
+}
+
+void SendWorker::sendReply(SerialDevice& device, std::string_view reply) {
+    const RecvReadTime wrote = RecvReadTime::now();
+    write(device, reply);
+    showSent(reply, 0, wrote);
+}
+
+void SendWorker::showSent(std::string_view wire, std::size_t addressBytes, const RecvReadTime& wrote) {
+    if (!m_link.m_bShowSent.load() || wire.empty()) return;
+    const bool hex = m_link.m_bHexDisplay.load();
+    const TextEncoding encoding = m_link.m_nTextEncoding.load();
+    LineChecks lineChecks;
+    if (m_link.m_bFrameDisplay.load()) {
+        lineChecks.check = m_link.m_nFrameCheck.load();
+        lineChecks.modbus = m_link.m_bModbusDecode.load();
+        // Standing in for the device, the program's messages are its answers.
+        lineChecks.role = m_link.m_bAutoReply.load() ? ModbusRole::Answer : ModbusRole::Request;
+    }
+    const std::string line = sentLine(wire, wire.substr(addressBytes), hex, encoding, lineChecks);
+    appendLineAndCopy(m_link, m_window, m_file, line, encoding, 0, wrote);
+    m_window.showRecv();
+}
+
+int SendWorker::untilNextReply(int idleMs) const {
+    const auto due = m_link.m_replies.nextDue();
+    if (!due) return idleMs;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*due - std::chrono::steady_clock::now()).count();
+    // A negative timeout waits for ever.
+    return static_cast<int>(idleMs < 0 ? std::max<long long>(left, 0) : std::clamp<long long>(left, 0, idleMs));
 }
 
 void SendWorker::write(SerialDevice& device, std::string_view bytes) {

@@ -17,6 +17,11 @@
 // bytes (in hex input the bytes read from the hex byte text), not the
 // address byte.
 //
+// The conversation (Conversation.h): with "显示发送" each message is shown
+// as it went out, on a line of its own, stamped with the time its first byte
+// was written. An automatic reply that is due is written before the next
+// message, in one write; the worker waits at most until the next is due.
+//
 // Thread safety: construct, start() and join() on the window thread; see
 // WorkerThread.h for stopping and WorkerWindow.h for the requests the worker
 // makes. The window thread raises LinkState::m_wake when it sets the request
@@ -24,6 +29,7 @@
 #include "HexText.h"
 #include "LinkState.h"
 #include "RecvFile.h"
+#include "RecvStamps.h"
 #include "SendAreaLimit.h"
 #include "WakeSignal.h"
 #include "WorkerThread.h"
@@ -56,6 +62,15 @@ public:
 private:
     void run();
     void sendMessage(SerialDevice& device);
+    // An automatic reply that is due (Conversation.h): its bytes, the
+    // checksum already appended, in one write.
+    void sendReply(SerialDevice& device, std::string_view reply);
+    // With "显示发送", the message as it went out (`wire`, whose first
+    // `addressBytes` are the multi-machine address byte) on a line of its
+    // own, stamped with the time its first byte was written.
+    void showSent(std::string_view wire, std::size_t addressBytes, const RecvReadTime& wrote);
+    // How long to wait for a wake-up: at most until the next reply is due.
+    int untilNextReply(int idleMs) const;
     // One write; its count goes to the send counter, also when the write was
     // refused or cancelled part way.
     void write(SerialDevice& device, std::string_view bytes);

@@ -78,6 +78,7 @@ enum class RecvAppend {
     Hex,        // received bytes as hex byte text: the area is never emptied
     Text,       // received text: first empty the area if it holds more than 20000 characters
     LineBreak,  // the send worker's CR LF before a send: appended as it is
+    Line,       // a line of its own (a sent message, a received frame): the area is never emptied
 };
 
 // One append to the receive area.

@@ -70,5 +70,9 @@ const DialogTemplate& dialogTemplate100();
 const DialogTemplate& dialogTemplate150();
 // The receive area's find bar (a control group, not a dialog).
 const DialogTemplate& dialogTemplate160();
+// The automatic replies.
+const DialogTemplate& dialogTemplate170();
+// The frame settings.
+const DialogTemplate& dialogTemplate180();
 
 }  // namespace quillon

@@ -100,4 +100,22 @@ constexpr int IDCANCEL = 2;
 constexpr int IDC_EDIT_NET_ADDRESS = 1200;
 constexpr int IDC_STC_NET_PROBLEM = 1201;
 
+// Template 170, the automatic replies: rule r (0 to 15) has its box, match,
+// reply and delay at 1301 + 4r to 1304 + 4r.
+constexpr int IDD_AUTO_REPLY = 170;
+constexpr int kReplyRuleCount = 16;
+constexpr int IDC_CB_REPLY_CHECK = 1298;
+constexpr int IDC_CHK_AUTO_REPLY = 1300;
+constexpr int IDC_REPLY_ENABLE = 1301;
+constexpr int IDC_REPLY_MATCH = 1302;
+constexpr int IDC_REPLY_BYTES = 1303;
+constexpr int IDC_REPLY_DELAY = 1304;
+
+// Template 180, the frame settings.
+constexpr int IDD_FRAME_SETTINGS = 180;
+constexpr int IDC_EDIT_FRAME_SILENCE = 1401;
+constexpr int IDC_EDIT_FRAME_END = 1402;
+constexpr int IDC_CB_FRAME_CHECK = 1403;
+constexpr int IDC_CHK_MODBUS = 1404;
+
 }  // namespace quillon

@@ -39,11 +39,12 @@ void typeKeys(QWidget* widget, const QString& text) {
 
 const QString kStamp = QStringLiteral("\\[\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d\\] ");
 
-TEST_F(ReceiveAreaChoicesTest, TheMenuEndsWithTheAreasOwnItems) {
+TEST_F(ReceiveAreaChoicesTest, TheMenuHasTheAreasOwnItems) {
     const std::unique_ptr<QMenu> menu(dlg->m_editRecv->createContextMenu());
     const QList<QAction*> actions = menu->actions();
-    ASSERT_GE(actions.size(), 5);
-    const auto own = actions.mid(actions.size() - 5);
+    // The conversation's five follow them (ConversationWindowTest.cpp).
+    ASSERT_GE(actions.size(), 10);
+    const auto own = actions.mid(actions.size() - 10, 5);
     EXPECT_TRUE(own[0]->isSeparator());
     EXPECT_EQ(own[1]->text(), str("显示时间戳"));
     EXPECT_TRUE(own[1]->isCheckable() && !own[1]->isChecked());
@@ -64,9 +65,9 @@ TEST_F(ReceiveAreaChoicesTest, TheMenuEndsWithTheAreasOwnItems) {
     dlg->m_editRecv->OnCommand(RecvCommand::EncodingUtf8);
     const std::unique_ptr<QMenu> after(dlg->m_editRecv->createContextMenu());
     const QList<QAction*> ticked = after->actions();
-    EXPECT_TRUE(ticked[ticked.size() - 4]->isChecked());
-    EXPECT_TRUE(ticked.back()->menu()->actions()[1]->isChecked());
-    EXPECT_FALSE(ticked.back()->menu()->actions()[0]->isChecked());
+    EXPECT_TRUE(ticked[ticked.size() - 9]->isChecked());
+    EXPECT_TRUE(ticked[ticked.size() - 6]->menu()->actions()[1]->isChecked());
+    EXPECT_FALSE(ticked[ticked.size() - 6]->menu()->actions()[0]->isChecked());
 }
 
 TEST_F(ReceiveAreaChoicesTest, StampedLinesReachTheAreaAndTheFileAlike) {

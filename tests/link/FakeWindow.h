@@ -7,7 +7,7 @@
 // Every request is logged as a line: "recv 4" (a show of the receive area
 // and its counter), "send 2", "append text OK\r\n" ("append utf-8 ..." for
 // text in UTF-8),
-// "append hex 4F 4B ", "append break", "button off", "button on",
+// "append hex 4F 4B ", "append break", "append line → 4F 4B\r\n", "button off", "button on",
 // "clear send", "file error 28", "reset recv".
 #include "LinkState.h"
 #include "WorkerWindow.h"
@@ -82,6 +82,7 @@ public:
                 s.log.push_back((piece.encoding == TextEncoding::Utf8 ? "append utf-8 " : "append text ") + text);
                 break;
             case RecvAppend::LineBreak: s.log.push_back("append break"); break;
+            case RecvAppend::Line: s.log.push_back("append line " + text); break;
             }
             s.recvArea += text;
             s.received += piece.received;
