@@ -3,12 +3,12 @@
 #include "DialogBuilder.h"
 #include "DialogTemplate.h"
 #include "Resource.h"
+#include "WindowPlacement.h"
 
 #include <QCheckBox>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 
 namespace quillon {
 
@@ -79,17 +79,7 @@ std::vector<QuickSendRow> CQuickSendDlg::Rows() const {
 
 void CQuickSendDlg::ShowBeside(const QWidget& main) {
     Create();
-    if (!isVisible()) {
-        // Frames are the window manager's: the frame's width is known only
-        // once shown, so the client size stands for it before.
-        const QRect owner = main.frameGeometry();
-        const QScreen* screen = main.screen();
-        const QRect room = screen ? screen->availableGeometry() : QRect();
-        QPoint at(owner.right() + 1, owner.top());
-        if (!room.isNull() && at.x() + width() > room.right() && owner.left() - width() >= room.left())
-            at.setX(owner.left() - width() - (frameGeometry().width() - width()));
-        move(at);
-    }
+    if (!isVisible()) placeBeside(*this, main);
     show();
     raise();
     activateWindow();

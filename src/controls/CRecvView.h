@@ -107,6 +107,8 @@ signals:
     void stampsToggled(bool on);
     void pauseToggled(bool paused);
     void encodingChosen(TextEncoding encoding);
+    // "绘图...": the plot window is asked for.
+    void plotRequested();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

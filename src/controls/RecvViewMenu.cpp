@@ -37,6 +37,7 @@ void addRecvViewItems(QMenu* menu, const RecvViewChoices& choices)
         QAction* action = addCheckItem(encoding, text, command, choices.encoding == which);
         group->addAction(action);
     }
+    addItem(menu, QStringLiteral("绘图...\tF10"), RecvCommand::Plot);
 }
 
 } // namespace quillon

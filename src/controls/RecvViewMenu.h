@@ -1,7 +1,7 @@
 // The receive area's own items of its context menu, below the items it
 // shares with the send area (EditContextMenu.h), after a separator: time
-// stamps and pause (checkable), find, and the submenu of the text encoding
-// that both areas use (radio items). Their texts, order and command numbers
+// stamps and pause (checkable), find, the submenu of the text encoding
+// that both areas use (radio items), and the plot window. Their texts, order and command numbers
 // are here, in one place.
 #pragma once
 
@@ -17,6 +17,7 @@ inline constexpr int Pause = 29721;
 inline constexpr int Find = 29722;
 inline constexpr int EncodingGbk = 29723;
 inline constexpr int EncodingUtf8 = 29724;
+inline constexpr int Plot = 29725;
 } // namespace RecvCommand
 
 // What the items show ticked.

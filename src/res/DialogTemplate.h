@@ -70,5 +70,7 @@ const DialogTemplate& dialogTemplate100();
 const DialogTemplate& dialogTemplate150();
 // The receive area's find bar (a control group, not a dialog).
 const DialogTemplate& dialogTemplate160();
+// The plot window.
+const DialogTemplate& dialogTemplate190();
 
 }  // namespace quillon

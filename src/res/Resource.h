@@ -100,4 +100,17 @@ constexpr int IDCANCEL = 2;
 constexpr int IDC_EDIT_NET_ADDRESS = 1200;
 constexpr int IDC_STC_NET_PROBLEM = 1201;
 
+// Template 190, the plot window.
+constexpr int IDD_PLOT = 190;
+constexpr int IDC_PLOT_SPAN = 1300;
+constexpr int IDC_PLOT_Y_MIN = 1301;
+constexpr int IDC_PLOT_Y_MAX = 1302;
+constexpr int IDC_PLOT_PAUSE = 1303;
+constexpr int IDC_PLOT_EXPORT = 1304;
+constexpr int IDC_PLOT_SAVE_IMAGE = 1305;
+constexpr int IDC_PLOT_CLEAR = 1306;
+constexpr int IDC_PLOT_AREA = 1307;
+constexpr int IDC_PLOT_LEGEND = 1308;
+constexpr int IDC_PLOT_STATUS = 1309;
+
 }  // namespace quillon

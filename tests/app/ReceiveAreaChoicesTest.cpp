@@ -42,8 +42,8 @@ const QString kStamp = QStringLiteral("\\[\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d\\] ")
 TEST_F(ReceiveAreaChoicesTest, TheMenuEndsWithTheAreasOwnItems) {
     const std::unique_ptr<QMenu> menu(dlg->m_editRecv->createContextMenu());
     const QList<QAction*> actions = menu->actions();
-    ASSERT_GE(actions.size(), 5);
-    const auto own = actions.mid(actions.size() - 5);
+    ASSERT_GE(actions.size(), 6);
+    const auto own = actions.mid(actions.size() - 6, 5);
     EXPECT_TRUE(own[0]->isSeparator());
     EXPECT_EQ(own[1]->text(), str("显示时间戳"));
     EXPECT_TRUE(own[1]->isCheckable() && !own[1]->isChecked());
@@ -58,15 +58,18 @@ TEST_F(ReceiveAreaChoicesTest, TheMenuEndsWithTheAreasOwnItems) {
     EXPECT_TRUE(encodings[0]->isChecked());
     EXPECT_EQ(encodings[1]->text(), str("UTF-8"));
     EXPECT_FALSE(encodings[1]->isChecked());
+    // The plot window's item comes after them.
+    EXPECT_EQ(actions.back()->text(), str("绘图...\tF10"));
+    EXPECT_EQ(actions.back()->data().toInt(), RecvCommand::Plot);
 
     // Chosen, the items show ticked.
     dlg->m_editRecv->OnCommand(RecvCommand::Stamps);
     dlg->m_editRecv->OnCommand(RecvCommand::EncodingUtf8);
     const std::unique_ptr<QMenu> after(dlg->m_editRecv->createContextMenu());
     const QList<QAction*> ticked = after->actions();
-    EXPECT_TRUE(ticked[ticked.size() - 4]->isChecked());
-    EXPECT_TRUE(ticked.back()->menu()->actions()[1]->isChecked());
-    EXPECT_FALSE(ticked.back()->menu()->actions()[0]->isChecked());
+    EXPECT_TRUE(ticked[ticked.size() - 5]->isChecked());
+    EXPECT_TRUE(ticked[ticked.size() - 2]->menu()->actions()[1]->isChecked());
+    EXPECT_FALSE(ticked[ticked.size() - 2]->menu()->actions()[0]->isChecked());
 }
 
 TEST_F(ReceiveAreaChoicesTest, StampedLinesReachTheAreaAndTheFileAlike) {
