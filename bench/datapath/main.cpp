@@ -11,6 +11,7 @@
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_datapath idle [seconds] [nocaret] [unplugged]
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_datapath latency [sends]
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_datapath endurance [seconds] [atonce]
+//   xvfb-run -a build/bench/bench_datapath plot open|closed [seconds]
 //   xvfb-run -a build/bench/bench_datapath flood text      (and so on)
 // queue: 100, 200, 300 and 400 kB/s (1 to 4 Mbaud) in 64-byte pieces, each
 // for `seconds` (20) in a window of its own, hex display (the costlier) unless
@@ -31,6 +32,7 @@
 #include "HexText.h"
 #include "NetworkFlood.h"
 #include "Paced.h"
+#include "PlotStream.h"
 #include "ProcessStats.h"
 #include "QueueFill.h"
 #include "RecvViewMenu.h"
@@ -72,7 +74,7 @@ void usage() {
     std::fprintf(stderr,
                  "usage: bench_datapath flood text|hex [stamps] [paused] | paced 115200|1M text|hex [seconds]"
                  " | queue [seconds] [text|hex] [noload] [rates=KB,KB] [runs=N] [trace] [rt] | idle [seconds] [nocaret] [unplugged]"
-                 " | latency [sends] | endurance [seconds] [atonce] | network [MiB]\n");
+                 " | latency [sends] | endurance [seconds] [atonce] | network [MiB] | plot open|closed [seconds]\n");
 }
 
 // The device: waits for the go byte, then writes the whole flood to the
@@ -391,6 +393,8 @@ int main(int argc, char** argv) {
         const Pace pace = std::strcmp(argv[2], "1M") == 0 ? Pace{100'000, 10} : Pace{11'520, 10};
         return paced(argc, argv, pace, std::strcmp(argv[3], "hex") == 0, argc >= 5 ? std::atoi(argv[4]) : 60);
     }
+    if (mode == "plot" && argc >= 3 && (std::strcmp(argv[2], "open") == 0 || std::strcmp(argv[2], "closed") == 0))
+        return plotStream(argc, argv, std::strcmp(argv[2], "open") == 0, argc >= 4 ? std::atoi(argv[3]) : 60);
     if (mode == "queue") {
         QueueOptions options;
         for (int i = 2; i < argc; ++i) {

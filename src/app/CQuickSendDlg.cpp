@@ -4,12 +4,12 @@
 #include "DialogTemplate.h"
 #include "EncodingGuard.h"
 #include "Resource.h"
+#include "WindowPlacement.h"
 
 #include <QCheckBox>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 
 namespace quillon {
 
@@ -90,17 +90,7 @@ void CQuickSendDlg::SetEncoding(TextEncoding encoding) {
 
 void CQuickSendDlg::ShowBeside(const QWidget& main) {
     Create();
-    if (!isVisible()) {
-        // Frames are the window manager's: the frame's width is known only
-        // once shown, so the client size stands for it before.
-        const QRect owner = main.frameGeometry();
-        const QScreen* screen = main.screen();
-        const QRect room = screen ? screen->availableGeometry() : QRect();
-        QPoint at(owner.right() + 1, owner.top());
-        if (!room.isNull() && at.x() + width() > room.right() && owner.left() - width() >= room.left())
-            at.setX(owner.left() - width() - (frameGeometry().width() - width()));
-        move(at);
-    }
+    if (!isVisible()) placeBeside(*this, main);
     show();
     raise();
     activateWindow();

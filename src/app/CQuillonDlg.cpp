@@ -145,6 +145,7 @@ bool CQuillonDlg::OnInitDialog() {
     installSendKeys();
     installHistoryKeys();
     installQuickSendKey();
+    installPlotKey();
 
     checkBox(IDC_CHK_LINE_BREAK)->setChecked(true);
     checkBox(IDC_CHK_STD_BAUD)->setChecked(true);

@@ -56,6 +56,7 @@ namespace quillon {
 
 class CHexEdit;
 class CMaskedEdit;
+class CPlotDlg;
 class CQuickSendDlg;
 class CRecvView;
 class DataSourceFile;
@@ -225,6 +226,8 @@ protected:
     // 1090 and F9; a row sent through the send worker in place of the send
     // area's content, the area untouched.
     void OnNMClickQuickSend();
+    // "绘图..." and F10: the plot window (CQuillonDlg_plot.cpp).
+    void OnPlot();
     void OnQuickSendRow(int row);
     void OnQuickSendEdited();
     // Shows what a list file said, when it said anything.
@@ -326,6 +329,10 @@ private:
     // Ctrl+Up and Ctrl+Down in the send area, F9 in the window.
     void installHistoryKeys();
     void installQuickSendKey();
+    // F10 and the receive area's item "绘图...".
+    void installPlotKey();
+    // The reads of a show, to the plot window once it exists.
+    void FeedPlot(const RecvBatch& batch);
     void StartWorkers();
     void StopWorkers();
     void StopLoopSending();
@@ -390,6 +397,8 @@ private:
     SendLists m_lists{m_remembered};
     // Created when first opened; a child of this window.
     CQuickSendDlg* m_dlgQuickSend = nullptr;
+    // Created when first opened; a child of this window.
+    CPlotDlg* m_dlgPlot = nullptr;
     WindowRequests m_requests{*this};
     // The open port's adapter, read at the open (window thread).
     AdapterIdentity m_adapter;

@@ -42,6 +42,9 @@ void CQuillonDlg::ShowReceived(const RecvBatch& batch) {
     showCount(*m_editRecvCount, QStringLiteral("接收："), m_nRecvCount.load());
     showCount(*m_editSendCount, QStringLiteral("发送："), m_nSendCount.load());
     ShowRepliesDropped();
+    // The plot reads every byte as text lines, whatever the area shows
+    // and whether it is paused.
+    FeedPlot(batch);
     if (batch.isEmpty()) return;
     // Paused, the view stands still and what came waits (RecvHold.h).
     if (m_editRecv->choices().paused) {

@@ -8,6 +8,12 @@ void RecvBatch::add(const QString& text, RecvAppend how, std::size_t received) {
     m_pieces.push_back({how, m_text.size(), received});
 }
 
+void RecvBatch::addRead(std::string_view bytes, std::chrono::steady_clock::time_point read, std::uint64_t opening) {
+    if (bytes.empty()) return;
+    m_readBytes += bytes;
+    m_reads.push_back({m_readBytes.size(), read, opening});
+}
+
 RecvBatch::Shown RecvBatch::shownAfter(qsizetype areaLength, qsizetype textLimit) const {
     Shown shown;
     qsizetype length = areaLength;

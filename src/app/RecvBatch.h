@@ -16,7 +16,11 @@
 #include <QString>
 #include <QStringView>
 
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace quillon {
@@ -49,7 +53,31 @@ public:
         }
     }
 
+    // The bytes of a read as they came from the port (WorkerWindow::takeRead()),
+    // queued beside the appends for what reads text lines of them.
+    void addRead(std::string_view bytes, std::chrono::steady_clock::time_point read, std::uint64_t opening);
+    // Calls f(std::string_view bytes, time_point read, std::uint64_t opening)
+    // for each read, in order.
+    template <class F>
+    void forEachRead(F&& f) const {
+        std::size_t start = 0;
+        for (const Read& r : m_reads) {
+            f(std::string_view(m_readBytes).substr(start, r.end - start), r.read, r.opening);
+            start = r.end;
+        }
+    }
+    // Bytes of the reads queued.
+    std::size_t readBytes() const { return m_readBytes.size(); }
+
 private:
+    struct Read {
+        std::size_t end;  // in m_readBytes
+        std::chrono::steady_clock::time_point read;
+        std::uint64_t opening;
+    };
+    std::string m_readBytes;
+    std::vector<Read> m_reads;
+
     struct Piece {
         RecvAppend how;
         qsizetype end;  // in m_text

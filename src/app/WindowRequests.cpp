@@ -64,6 +64,17 @@ void WindowRequests::appendRecv(const RecvPiece& piece) {
     m_display.full();
 }
 
+void WindowRequests::takeRead(std::string_view bytes, std::chrono::steady_clock::time_point read,
+                              std::uint64_t opening) {
+    if (!m_readsWanted.load()) return;
+    // Bounded with the appends: every read is appended too, as text or as
+    // hex text that is longer, so appendRecv() waits for the window before
+    // these can pile up.
+    std::lock_guard lock(m_recvMutex);
+    if (m_refused) return;
+    m_recvQueued.addRead(bytes, read, opening);
+}
+
 RecvShowPlan WindowRequests::showRecv() {
     RecvShowPlan plan;
     plan.readBy = m_display.changed();

@@ -41,6 +41,10 @@ public:
 
     void showSendCount() override;
     void appendRecv(const RecvPiece& piece) override;
+    void takeRead(std::string_view bytes, std::chrono::steady_clock::time_point read, std::uint64_t opening) override;
+    // From the window thread: the reads are queued for the window from now
+    // on (the plot is open), or no longer.
+    void setReadsWanted(bool wanted) { m_readsWanted.store(wanted); }
     RecvShowPlan showRecv() override;
     SendChecks readSendChecks() override;
     SendPayload takePayload() override;
@@ -59,6 +63,7 @@ private:
     std::condition_variable m_recvTaken;
     RecvBatch m_recvQueued;
     bool m_refused = false;
+    std::atomic<bool> m_readsWanted{false};
     DisplayScheduler m_display;
     // The send worker's: the payload read together with the checks, and the
     // send area's version it was read at (see takePayload()).

@@ -334,6 +334,9 @@ bool CRecvView::OnCommand(int command)
     case RecvCommand::AutoReply:
         emit conversationCommand(command);
         return true;
+    case RecvCommand::Plot:
+        emit plotRequested();
+        return true;
     case RecvCommand::EncodingGbk:
     case RecvCommand::EncodingUtf8: {
         const TextEncoding encoding = command == RecvCommand::EncodingUtf8 ? TextEncoding::Utf8 : TextEncoding::Gbk;

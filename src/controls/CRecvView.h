@@ -110,6 +110,8 @@ signals:
     // A conversation item was chosen (RecvCommand::ShowSent and ::Frames
     // after their tick changed in choices()).
     void conversationCommand(int command);
+    // "绘图...": the plot window is asked for.
+    void plotRequested();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

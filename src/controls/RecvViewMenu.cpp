@@ -42,6 +42,7 @@ void addRecvViewItems(QMenu* menu, const RecvViewChoices& choices)
     addCheckItem(menu, QStringLiteral("按帧显示"), RecvCommand::Frames, choices.frames);
     addItem(menu, QStringLiteral("帧设置..."), RecvCommand::FrameSettings);
     addItem(menu, QStringLiteral("自动应答..."), RecvCommand::AutoReply);
+    addItem(menu, QStringLiteral("绘图...\tF10"), RecvCommand::Plot);
 }
 
 } // namespace quillon

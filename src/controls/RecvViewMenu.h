@@ -3,7 +3,7 @@
 // stamps and pause (checkable), find, and the submenu of the text encoding
 // that both areas use (radio items); after another separator, the
 // conversation's: sent data shown, frames shown (checkable), and the windows
-// of the frame settings and the automatic replies. Their texts, order and command numbers
+// of the frame settings and the automatic replies; last, the plot window. Their texts, order and command numbers
 // are here, in one place.
 #pragma once
 
@@ -24,6 +24,7 @@ inline constexpr int ShowSent = 29725;
 inline constexpr int Frames = 29726;
 inline constexpr int FrameSettings = 29727;
 inline constexpr int AutoReply = 29728;
+inline constexpr int Plot = 29729;
 } // namespace RecvCommand
 
 // What the items show ticked.

@@ -128,6 +128,13 @@ void RecvWorker::take(const std::shared_ptr<SerialDevice>& device, std::string_v
     m_link.m_nRecvCount.fetch_add(static_cast<std::int32_t>(bytes.size()));
     const bool hexDisplay = m_link.m_bHexDisplay.load();
     const TextEncoding encoding = m_link.m_nTextEncoding.load();
+    // A device gone stays unlocked: an opening after it counts as new even
+    // when its object takes the old one's address.
+    if (m_readFrom.lock() != device) {
+        m_readFrom = device;
+        ++m_opening;
+    }
+    m_window.takeRead(bytes, read.at, m_opening);
     // A read whose bytes were all held back is told with the next append.
     m_unshown += bytes.size();
     followRules();

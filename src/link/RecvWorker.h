@@ -40,6 +40,7 @@
 #include <array>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -101,6 +102,9 @@ private:
     std::weak_ptr<SerialDevice> m_carryFrom;
     // Bytes read since the last append, which shows them (RecvPiece::received).
     std::size_t m_unshown = 0;
+    // The opening the last read came from (WorkerWindow::takeRead()).
+    std::weak_ptr<SerialDevice> m_readFrom;
+    std::uint64_t m_opening = 0;
     // When the work on the last read was done; when a read last found the
     // input queue full.
     Clock::time_point m_readAt{};

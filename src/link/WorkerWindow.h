@@ -125,6 +125,18 @@ public:
     // Returns at once, saying when the window shows (RecvShowPlan).
     virtual RecvShowPlan showRecv() = 0;
 
+    // Every read's bytes as they came from the port, whatever the display
+    // mode, for what reads text lines of them (the plot), and the time the
+    // read was made. `opening` changes when the reads come from another
+    // opening of the port (a device returned, a port opened anew): no line
+    // runs across two. Returns at once; a window that takes no reads ignores
+    // them.
+    virtual void takeRead(std::string_view bytes, std::chrono::steady_clock::time_point read, std::uint64_t opening) {
+        (void)bytes;
+        (void)read;
+        (void)opening;
+    }
+
     virtual SendChecks readSendChecks() = 0;
     // The queued payload when one waits (taking it clears
     // LinkState::m_bPayloadQueued), else the send area's.

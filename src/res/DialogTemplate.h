@@ -74,5 +74,7 @@ const DialogTemplate& dialogTemplate160();
 const DialogTemplate& dialogTemplate170();
 // The frame settings.
 const DialogTemplate& dialogTemplate180();
+// The plot window.
+const DialogTemplate& dialogTemplate190();
 
 }  // namespace quillon

@@ -118,4 +118,17 @@ constexpr int IDC_EDIT_FRAME_END = 1402;
 constexpr int IDC_CB_FRAME_CHECK = 1403;
 constexpr int IDC_CHK_MODBUS = 1404;
 
+// Template 190, the plot window.
+constexpr int IDD_PLOT = 190;
+constexpr int IDC_PLOT_SPAN = 1500;
+constexpr int IDC_PLOT_Y_MIN = 1501;
+constexpr int IDC_PLOT_Y_MAX = 1502;
+constexpr int IDC_PLOT_PAUSE = 1503;
+constexpr int IDC_PLOT_EXPORT = 1504;
+constexpr int IDC_PLOT_SAVE_IMAGE = 1505;
+constexpr int IDC_PLOT_CLEAR = 1506;
+constexpr int IDC_PLOT_AREA = 1507;
+constexpr int IDC_PLOT_LEGEND = 1508;
+constexpr int IDC_PLOT_STATUS = 1509;
+
 }  // namespace quillon

@@ -51,11 +51,12 @@ protected:
     int sends = 0;
 };
 
-TEST_F(ConversationWindowTest, TheMenuEndsWithTheConversationsItems) {
+TEST_F(ConversationWindowTest, TheConversationsItemsFollowTheAreasOwnBeforeThePlots) {
     const std::unique_ptr<QMenu> menu(dlg->m_editRecv->createContextMenu());
     const QList<QAction*> actions = menu->actions();
-    ASSERT_GE(actions.size(), 5);
-    const auto items = actions.mid(actions.size() - 5);
+    ASSERT_GE(actions.size(), 6);
+    EXPECT_EQ(actions.last()->text(), str("绘图...\tF10"));
+    const auto items = actions.mid(actions.size() - 6, 5);
     EXPECT_TRUE(items[0]->isSeparator());
     EXPECT_EQ(items[1]->text(), str("显示发送"));
     EXPECT_TRUE(items[1]->isCheckable() && !items[1]->isChecked());
@@ -69,8 +70,8 @@ TEST_F(ConversationWindowTest, TheMenuEndsWithTheConversationsItems) {
     dlg->m_editRecv->OnCommand(RecvCommand::Frames);
     EXPECT_TRUE(dlg->m_bShowSent && dlg->m_bFrameDisplay);
     const std::unique_ptr<QMenu> after(dlg->m_editRecv->createContextMenu());
+    EXPECT_TRUE(after->actions()[after->actions().size() - 5]->isChecked());
     EXPECT_TRUE(after->actions()[after->actions().size() - 4]->isChecked());
-    EXPECT_TRUE(after->actions()[after->actions().size() - 3]->isChecked());
 }
 
 // The device answers a read twice, right and then with its CRC one bit off;

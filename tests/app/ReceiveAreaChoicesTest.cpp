@@ -42,9 +42,10 @@ const QString kStamp = QStringLiteral("\\[\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d\\] ")
 TEST_F(ReceiveAreaChoicesTest, TheMenuHasTheAreasOwnItems) {
     const std::unique_ptr<QMenu> menu(dlg->m_editRecv->createContextMenu());
     const QList<QAction*> actions = menu->actions();
-    // The conversation's five follow them (ConversationWindowTest.cpp).
-    ASSERT_GE(actions.size(), 10);
-    const auto own = actions.mid(actions.size() - 10, 5);
+    // The conversation's five follow them (ConversationWindowTest.cpp), then
+    // the plot's item (PlotWindowTest.cpp).
+    ASSERT_GE(actions.size(), 11);
+    const auto own = actions.mid(actions.size() - 11, 5);
     EXPECT_TRUE(own[0]->isSeparator());
     EXPECT_EQ(own[1]->text(), str("显示时间戳"));
     EXPECT_TRUE(own[1]->isCheckable() && !own[1]->isChecked());
@@ -59,15 +60,18 @@ TEST_F(ReceiveAreaChoicesTest, TheMenuHasTheAreasOwnItems) {
     EXPECT_TRUE(encodings[0]->isChecked());
     EXPECT_EQ(encodings[1]->text(), str("UTF-8"));
     EXPECT_FALSE(encodings[1]->isChecked());
+    // The plot window's item comes after them.
+    EXPECT_EQ(actions.back()->text(), str("绘图...\tF10"));
+    EXPECT_EQ(actions.back()->data().toInt(), RecvCommand::Plot);
 
     // Chosen, the items show ticked.
     dlg->m_editRecv->OnCommand(RecvCommand::Stamps);
     dlg->m_editRecv->OnCommand(RecvCommand::EncodingUtf8);
     const std::unique_ptr<QMenu> after(dlg->m_editRecv->createContextMenu());
     const QList<QAction*> ticked = after->actions();
-    EXPECT_TRUE(ticked[ticked.size() - 9]->isChecked());
-    EXPECT_TRUE(ticked[ticked.size() - 6]->menu()->actions()[1]->isChecked());
-    EXPECT_FALSE(ticked[ticked.size() - 6]->menu()->actions()[0]->isChecked());
+    EXPECT_TRUE(ticked[ticked.size() - 10]->isChecked());
+    EXPECT_TRUE(ticked[ticked.size() - 7]->menu()->actions()[1]->isChecked());
+    EXPECT_FALSE(ticked[ticked.size() - 7]->menu()->actions()[0]->isChecked());
 }
 
 TEST_F(ReceiveAreaChoicesTest, StampedLinesReachTheAreaAndTheFileAlike) {

@@ -155,8 +155,11 @@ TEST_F(RecvViewTest, MenuOverAnEmptyViewIsAllGreyed)
 {
     QGuiApplication::clipboard()->setText(QStringLiteral("on the clipboard"));
     // The items shared with the send area are greyed; the area's own
-    // (stamps, pause, find, the encoding's submenu) are there to be chosen.
-    const std::set<int> own = {RecvCommand::Stamps, RecvCommand::Pause, RecvCommand::Find, 0};
+    // (stamps, pause, find, the encoding's submenu, the conversation's, the
+    // plot) are there to be chosen.
+    const std::set<int> own = {RecvCommand::Stamps,   RecvCommand::Pause,  RecvCommand::Find,
+                               0,                     RecvCommand::ShowSent, RecvCommand::Frames,
+                               RecvCommand::FrameSettings, RecvCommand::AutoReply, RecvCommand::Plot};
     const auto enabled = menuEnabled();
     ASSERT_EQ(enabled.size(), 8u + own.size());
     for (const auto& [command, on] : enabled)
