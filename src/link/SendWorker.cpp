@@ -124,30 +124,30 @@ void SendWorker::sendMessage(SerialDevice& device) {
     } else {
         message = wholeCharacters(payload.bytes, kMaxPayloadText, payload.encoding);
     }
-    write(device, message);
     const std::size_t addressBytes = wire.size();
     wire += message;
+    const std::string appended = checks.appendBytes ? appendedBytes(checks, message) : std::string();
+    // Shown before the message goes, so that it stands before the device's
+    // answer: the receive worker may read that answer as soon as the last
+    // byte has left, before a line shown afterwards would reach the area.
+    showSent(wire + appended, addressBytes, wrote);
+    write(device, message);
     // A queued payload was not what the request asked for: a request made
     // before or while it went out is the send area's, served next.
     if (!payload.queued) m_link.m_bSendRequest.store(false);
 
     if (!checks.autoResend) m_window.setSendButtonEnabled(true);
 
-    if (checks.appendBytes) {
-        for (const char byte : appendedBytes(checks, message)) {
-            write(device, std::string_view(&byte, 1));
-            wire.push_back(byte);
-        }
-    }
-    showSent(wire, addressBytes, wrote);
+    for (const char byte : appended) write(device, std::string_view(&byte, 1));
 
     if (checks.clearAfterSend) m_window.clearSendArea();
 }
 
 void SendWorker::sendReply(SerialDevice& device, std::string_view reply) {
     const RecvReadTime wrote = RecvReadTime::now();
-    write(device, reply);
+    // Before the bytes go, as a message's line is (sendMessage).
     showSent(reply, 0, wrote);
+    write(device, reply);
 }
 
 void SendWorker::showSent(std::string_view wire, std::size_t addressBytes, const RecvReadTime& wrote) {

@@ -65,9 +65,11 @@ private:
     // An automatic reply that is due (Conversation.h): its bytes, the
     // checksum already appended, in one write.
     void sendReply(SerialDevice& device, std::string_view reply);
-    // With "显示发送", the message as it went out (`wire`, whose first
+    // With "显示发送", the message as it goes out (`wire`, whose first
     // `addressBytes` are the multi-machine address byte) on a line of its
-    // own, stamped with the time its first byte was written.
+    // own, stamped with the time its first byte was written. Called before
+    // the message's own bytes are written, never after: a device answers
+    // as soon as they have left, and the answer must come below the line.
     void showSent(std::string_view wire, std::size_t addressBytes, const RecvReadTime& wrote);
     // How long to wait for a wake-up: at most until the next reply is due.
     int untilNextReply(int idleMs) const;
