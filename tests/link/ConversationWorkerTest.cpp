@@ -66,6 +66,15 @@ protected:
         return ends;
     }
 
+    // A sent line is shown before its bytes go, and each write is counted
+    // once it has returned: the count can follow what the device already has.
+    bool sendCountReaches(std::int32_t n) {
+        const bool reached =
+            m_window.waitFor([&](const FakeWindowState&) { return m_link.m_nSendCount.load() == n; });
+        if (!reached) ADD_FAILURE() << "sent " << m_link.m_nSendCount.load() << " bytes, not " << n;
+        return reached;
+    }
+
     void sendHex(const std::string& hex, bool crc) {
         m_window.act([&](FakeWindowState& s) {
             s.checks.appendBytes = crc;
@@ -116,7 +125,7 @@ TEST_F(ConversationTest, SentLinesStandBesideReceivedDataInTheAreaAndTheFile) {
     const std::string area = m_window.state().recvArea;
     EXPECT_EQ(area, "55 \r\n→ 01 03 00 00 00 01 84 0A\r\n01 03 02 00 2A 39 9B ");
     EXPECT_EQ(test::RecvFileScratch::contents(scratch.path("conversation")), area);
-    EXPECT_EQ(m_link.m_nSendCount.load(), 8);
+    EXPECT_TRUE(sendCountReaches(8));
     EXPECT_EQ(m_link.m_nRecvCount.load(), 1 + 7);
 }
 
@@ -184,7 +193,7 @@ TEST_F(ConversationTest, AutomaticReplyCarriesItsChecksumAndIsShownAsSent) {
     EXPECT_EQ(m_pty.receive(7), withCrc(kAnswer));
     ASSERT_TRUE(areaEndsWith("→ 01 03 02 00 2A 39 9B\r\n"));
     EXPECT_EQ(m_window.state().recvArea, "01 03 00 00 00 01 84 0A\r\n→ 01 03 02 00 2A 39 9B\r\n");
-    EXPECT_EQ(m_link.m_nSendCount.load(), 7);
+    EXPECT_TRUE(sendCountReaches(7));
 }
 
 TEST_F(ConversationTest, RepliesBeyondSixtyFourWaitingAreDropped) {
