@@ -348,7 +348,21 @@ TEST(NetworkDeviceOpen, RefusalsCarryTheErrnoTheWindowShows) {
 // the descriptor limit is below the two it watches; the lowest descriptor
 // is left free for the one the opening needs, so it reaches the wait (for
 // a name's lookup, the same wait as for the connection's progress).
+#if defined(__SANITIZE_ADDRESS__)
+#define QUILLON_TEST_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUILLON_TEST_UNDER_ASAN 1
+#endif
+#endif
+
 TEST(NetworkDeviceOpen, AFailedWaitWhileConnectingIsSaidAsItselfNotAsATimeout) {
+#ifdef QUILLON_TEST_UNDER_ASAN
+    // AddressSanitizer's runtime opens descriptors of its own (its reports,
+    // the symbolizer): with the limit at 1 the process hangs in it rather
+    // than in the code under test.
+    GTEST_SKIP() << "a limit of one descriptor starves AddressSanitizer's runtime";
+#endif
     ProtocolPeer peer;
     WakeSignal cancel;
     rlimit before{};
